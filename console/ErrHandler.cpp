@@ -1,0 +1,12 @@
+// The console launcher shows its errors on standard output.
+#include "ErrHandler.h"
+
+#include <cstdio>
+#include <cstring>
+
+void ErrHandler::display(const std::string& text)
+{
+    std::fwrite(text.c_str(), 1, std::strlen(text.c_str()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// Appends trace lines to the debug file; an empty name, or a file that cannot be
+// written, silently drops the line.
+class Debug {
+public:
+    Debug() = default;
+    virtual ~Debug() = default;
+
+    static void displayMessage(const std::string& fileName, const std::string& message);
+    static void displayDevelopmentMessage(const std::string& message);
+};

@@ -1,0 +1,38 @@
+#include "ErrHandler.h"
+
+#include <cstdlib>
+
+std::string ErrHandler::s_genericErrorMsg = "Error in Java launcher.";
+bool ErrHandler::s_showErrorDetail = true;
+
+void ErrHandler::setGenericErrorMessage(const std::string& text)
+{
+    s_genericErrorMsg = text;
+}
+
+void ErrHandler::setShowErrorDetail(bool show)
+{
+    s_showErrorDetail = show;
+}
+
+void ErrHandler::showGenericErrorMessage()
+{
+    display(s_genericErrorMsg);
+}
+
+void ErrHandler::showErrorMessage(const std::string& text)
+{
+    display(text);
+}
+
+void ErrHandler::severeError(const std::string& detail)
+{
+    display(s_showErrorDetail ? s_genericErrorMsg + " " + detail : s_genericErrorMsg);
+    std::exit(1);
+}
+
+void ErrHandler::severeError()
+{
+    display(s_genericErrorMsg);
+    std::exit(1);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// Shows an error text to the user and ends the process. `display` has one form
+// per launcher: the console launcher writes to standard output, the windowed
+// launcher opens its alert window.
+class ErrHandler {
+public:
+    ErrHandler() = default;
+    virtual ~ErrHandler() = default;
+
+    static void setGenericErrorMessage(const std::string& text);
+    static void setShowErrorDetail(bool show);
+
+    static void display(const std::string& text);
+    static void showGenericErrorMessage();
+    static void showErrorMessage(const std::string& text);
+
+    [[noreturn]] static void severeError(const std::string& detail);
+    [[noreturn]] static void severeError();
+
+private:
+    static std::string s_genericErrorMsg;
+    static bool s_showErrorDetail;
+};

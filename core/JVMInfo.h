@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+// One Java runtime candidate.
+class JVMInfo {
+public:
+    JVMInfo() = default;
+
+    void setJavaBundle(const std::string& value) { m_javaBundle = value; }
+    std::string& getJavaBundle() { return m_javaBundle; }
+    void setBinJvmDir(const std::string& value) { m_binJvmDir = value; }
+    std::string& getBinJvmDir() { return m_binJvmDir; }
+    void setVersion(const std::string& value) { m_version = value; }
+    std::string& getVersion() { return m_version; }
+    void setComparableVersion(const std::string& value) { m_comparableVersion = value; }
+    std::string& getComparableVersion() { return m_comparableVersion; }
+    void setJvmPath(const std::string& value) { m_jvmPath = value; }
+    std::string& getJvmPath() { return m_jvmPath; }
+    void setJavaHomePath(const std::string& value) { m_javaHomePath = value; }
+    std::string& getJavaHomePath() { return m_javaHomePath; }
+    void setAcceptable(bool acceptable) { m_acceptable = acceptable; }
+    bool isAcceptable() const { return m_acceptable; }
+
+    std::string toString() const;
+
+private:
+    std::string m_javaBundle;
+    std::string m_binJvmDir;
+    std::string m_version;
+    std::string m_comparableVersion;
+    std::string m_jvmPath;
+    std::string m_javaHomePath;
+    std::string m_jrePath;
+    bool m_acceptable = true;
+};

@@ -1,0 +1,287 @@
+#include "JVMLauncher.h"
+
+#include "Debug.h"
+#include "ErrHandler.h"
+#include "JVMChooser.h"
+#include "JVMInfo.h"
+#include "LocalUtilities.h"
+#include "Properties.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
+
+std::string dynamicLoaderError()
+{
+    const char* text = dlerror();
+    return text == nullptr ? std::string("unknown error") : std::string(text);
+}
+
+bool exceptionPending(JNIEnv* env)
+{
+    return env->ExceptionOccurred() != nullptr;
+}
+
+// Describes the pending Java exception on standard error, then fails with `message`.
+[[noreturn]] void failDescribing(JNIEnv* env, const std::string& message)
+{
+    env->ExceptionDescribe();
+    throw message;
+}
+
+}
+
+JVMLauncher::JVMLauncher(Properties* properties)
+    : m_pProperties(properties)
+{
+}
+
+void JVMLauncher::teardownJavaVMInitArgs(JavaVMInitArgs&)
+{
+}
+
+void JVMLauncher::loadAdditionaleLinuxLibrary()
+{
+}
+
+bool JVMLauncher::isCurrentUserElevated()
+{
+    return false;
+}
+
+void JVMLauncher::trace(const std::string& line)
+{
+    Debug::displayMessage(m_pProperties->getDebugFile(), line);
+}
+
+void JVMLauncher::timingLine(TimingSink timing, const char* label, int64_t since)
+{
+    timing(*m_pProperties, label + std::to_string(LocalUtilities::getCurrentMillisec() - since));
+}
+
+void JVMLauncher::reportLaunchFailure()
+{
+    try {
+        throw;
+    } catch (const std::string& message) {
+        ErrHandler::severeError(message);
+    } catch (...) {
+        trace("Exception in JVMLauncher.launch()");
+        ErrHandler::severeError("Error while launching program with JVM.");
+    }
+}
+
+JNIEnv* JVMLauncher::startJvm(TimingSink timing)
+{
+    const int64_t launchStart = LocalUtilities::getCurrentMillisec();
+
+    const std::string workingDir = m_pProperties->getWorkingDir();
+    if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) {
+        const std::string message = "Could not change directory to " + workingDir;
+        trace(message);
+        throw message;
+    }
+
+    JVMInfo* runtime = m_pProperties->getBestJvmInfo();
+    if (runtime == nullptr) {
+        trace("No best JVM embedded is found");
+        // A runtime folder without a JVM library cannot start anything: say so.
+        throw "No JVM library (libjvm.so) found in " + JVMChooser(m_pProperties).getEmbeddedJvmDir();
+    }
+
+    trace("The chosen JVM: " + runtime->toString());
+    trace("The properties chosen: " + m_pProperties->toString());
+    trace("pBestJvmInfo->toString()=" + runtime->toString());
+    trace("m_pProperties->toString()=" + m_pProperties->toString());
+    trace("pJvmPath()=" + runtime->getJvmPath());
+
+    const std::string jvmPath = runtime->getJvmPath();
+    void* jvmLibrary = dlopen(jvmPath.c_str(), RTLD_NOW);
+    if (jvmLibrary == nullptr) {
+        throw "Could not load the JVM library " + jvmPath + ": " + dynamicLoaderError();
+    }
+    loadJvmDlls(runtime->getJavaHomePath());
+    timingLine(timing, "Load JVM Lib in :", launchStart);
+
+    const int64_t createStart = LocalUtilities::getCurrentMillisec();
+    dlerror();
+    const auto createJavaVM = reinterpret_cast<CreateJavaVM>(dlsym(jvmLibrary, "JNI_CreateJavaVM"));
+    if (createJavaVM == nullptr) {
+        throw "JNI_CreateJavaVM not found in the JVM library " + jvmPath + ": " + dynamicLoaderError();
+    }
+    trace("Just about to CreateJavaVM");
+    JavaVMInitArgs args;
+    setupJavaVMInitArgs(args);
+    JavaVM* jvm = nullptr;
+    JNIEnv* env = nullptr;
+    const jint created = createJavaVM(&jvm, reinterpret_cast<void**>(&env), &args);
+    timingLine(timing, "Initialize JVM in :", createStart);
+    if (created < 0) {
+        throw std::string("Cannot create Java VM.");
+    }
+    if (exceptionPending(env)) {
+        failDescribing(env, "Error occurred while creating Java VM.");
+    }
+    m_jvm = jvm;
+    return env;
+}
+
+void JVMLauncher::loadJvmDlls(const std::string& javaHome)
+{
+    std::vector<std::string> names;
+    std::string rest = m_pProperties->getJVMDLL();
+    for (std::string::size_type separator; (separator = rest.find(';')) != std::string::npos;) {
+        names.push_back(rest.substr(0, separator));
+        rest.erase(0, separator + 1);
+    }
+    if (!rest.empty()) {
+        names.push_back(rest);
+    }
+    trace("Loading jvm dlls...");
+    for (const std::string& name : names) {
+        // The runtime's own libraries live in its lib folder on this platform.
+        const std::string path = javaHome + "/lib/" + name;
+        trace("loading: " + path);
+        trace(dlopen(path.c_str(), RTLD_NOW) != nullptr ? "done" : "error");
+    }
+}
+
+void JVMLauncher::fillJavaVMInitArgs(JavaVMInitArgs& args, const std::string& loaderPath)
+{
+    try {
+        args = JavaVMInitArgs();
+        args.version = JNI_VERSION_1_2;
+        std::vector<std::string>& options = m_pProperties->getJavaSystemProperties();
+        bool namesClassPath = false;
+        bool namesLibraryPath = false;
+        for (std::string& option : options) {
+            if (m_pProperties->isClasspathSystemProperty(option)) {
+                option += m_pProperties->getJarsInClasspath();
+                namesClassPath = true;
+            } else if (m_pProperties->isLibrarypathSystemProperty(option)) {
+                option += m_pProperties->getLibraryPath();
+                namesLibraryPath = true;
+            }
+        }
+        if (!namesClassPath) {
+            if (!loaderPath.empty()) {
+                m_pProperties->addJavaSystemProperty("-Djava.class.path=" + LocalUtilities::convertWideStringToUTF8(loaderPath));
+            } else if (!m_pProperties->getJarsInClasspath().empty()) {
+                m_pProperties->addJavaSystemProperty("-Djava.class.path=" + m_pProperties->getJarsInClasspath());
+            }
+        }
+        if (!namesLibraryPath && !m_pProperties->getLibraryPath().empty()) {
+            m_pProperties->addJavaSystemProperty("-Djava.library.path=" + m_pProperties->getLibraryPath());
+        }
+        m_pProperties->addJavaSystemProperty("-DcurrentUserElevated=false");
+
+        // The option texts stay owned by the model's list, which lives until the
+        // launch ends; the JVM copies what it keeps.
+        JavaVMOption* array = new JavaVMOption[options.size()];
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            array[i].optionString = const_cast<char*>(options[i].c_str());
+            array[i].extraInfo = nullptr;
+        }
+        args.nOptions = static_cast<jint>(options.size());
+        args.options = array;
+        args.ignoreUnrecognized = JNI_FALSE;
+    } catch (const std::string& message) {
+        ErrHandler::severeError(message);
+    } catch (...) {
+        ErrHandler::severeError("Error while setting up JVM init arguments.");
+    }
+}
+
+void JVMLauncher::loadSplash()
+{
+    const std::string splash = m_pProperties->getSplash();
+    if (splash.empty()) {
+        return;
+    }
+    const std::string library = m_pProperties->getBestJvmInfo()->getJavaHomePath() + "/lib/libsplashscreen.so";
+    trace("Loading splashscreen.so from " + library);
+    trace("Loading splashscreen.dll from " + library);
+    void* handle = dlopen(library.c_str(), RTLD_NOW);
+    if (handle == nullptr) {
+        trace("Failed to load splashscreen.dll");
+        return;
+    }
+    using SplashInit = void (*)();
+    using SplashLoadFile = int (*)(const char*);
+    using SplashSetFileJarName = void (*)(const char*, const char*);
+    const auto init = reinterpret_cast<SplashInit>(dlsym(handle, "SplashInit"));
+    const auto loadFile = reinterpret_cast<SplashLoadFile>(dlsym(handle, "SplashLoadFile"));
+    const auto setFileJarName = reinterpret_cast<SplashSetFileJarName>(dlsym(handle, "SplashSetFileJarName"));
+    if (init == nullptr || loadFile == nullptr || setFileJarName == nullptr) {
+        trace("The splash screen library lacks SplashInit, SplashLoadFile or SplashSetFileJarName");
+        return;
+    }
+    const std::string name = LocalUtilities::convertWideStringToUTF8(splash);
+    init();
+    loadFile(name.c_str());
+    setFileJarName(name.c_str(), nullptr);
+}
+
+void JVMLauncher::splashStep(TimingSink timing)
+{
+    const int64_t splashStart = LocalUtilities::getCurrentMillisec();
+    loadSplash();
+    timingLine(timing, "LoadSplash in :", splashStart);
+}
+
+jobjectArray JVMLauncher::buildArgumentArray(JNIEnv* env, const std::string& mainClass)
+{
+    const std::unique_ptr<std::vector<std::string>> arguments = m_pProperties->getCommandLineArguments();
+    jstring empty = env->NewStringUTF("");
+    jclass stringClass = env->FindClass("java/lang/String");
+    jobjectArray array = env->NewObjectArray(static_cast<jsize>(arguments->size()), stringClass, empty);
+    if (array == nullptr) {
+        throw std::string("Error creating new object array to hold command line arguments.");
+    }
+    for (std::size_t i = 0; i < arguments->size(); ++i) {
+        const std::string text = LocalUtilities::convertUTF8ToModifiedUTF8(
+            LocalUtilities::convertWideStringToUTF8((*arguments)[i]));
+        env->SetObjectArrayElement(array, static_cast<jsize>(i), env->NewStringUTF(text.c_str()));
+    }
+    if (exceptionPending(env)) {
+        failDescribing(env, "Error occurred while setting command line arguments for the Java class " + mainClass);
+    }
+    return array;
+}
+
+void JVMLauncher::runMainClass(JNIEnv* env, const std::string& mainClass, TimingSink timing)
+{
+    splashStep(timing);
+    jclass mainType = env->FindClass(mainClass.c_str());
+    if (exceptionPending(env)) {
+        failDescribing(env, "Error occurred while attempting to find Java class " + mainClass);
+    }
+    if (mainType == nullptr) {
+        throw "Cannot find main Java class " + mainClass;
+    }
+    jmethodID mainMethod = env->GetStaticMethodID(mainType, "main", "([Ljava/lang/String;)V");
+    if (exceptionPending(env)) {
+        failDescribing(env, "Error occurred while getting main method in Java class " + mainClass);
+    }
+    if (mainMethod == nullptr) {
+        throw std::string("Cannot find main method in Java class.");
+    }
+    jobjectArray arguments = buildArgumentArray(env, mainClass);
+    env->CallStaticVoidMethod(mainType, mainMethod, arguments);
+    if (exceptionPending(env)) {
+        failDescribing(env, "Error occured while calling main method in Java class " + mainClass);
+    }
+    destroyJvm();
+}
+
+void JVMLauncher::destroyJvm()
+{
+    // Returns once the Java program's last non-daemon thread has ended.
+    m_jvm->DestroyJavaVM();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <jni.h>
+
+#include <cstdint>
+#include <string>
+
+class Properties;
+
+// Starts the chosen JVM inside this process and runs the Java entry method on the
+// calling thread. Each launcher has its own form of pelloryLaunch and
+// setupJavaVMInitArgs, assembled from the shared steps below.
+class JVMLauncher {
+public:
+    explicit JVMLauncher(Properties* properties);
+    virtual ~JVMLauncher() = default;
+
+    void pelloryLaunch();
+    Properties* getProperties() { return m_pProperties; }
+    void setupJavaVMInitArgs(JavaVMInitArgs& args);
+    void teardownJavaVMInitArgs(JavaVMInitArgs& args);
+    void loadSplash();
+    void loadAdditionaleLinuxLibrary();
+    bool isCurrentUserElevated();
+
+private:
+    // Where a launcher writes its start-up timing lines.
+    using TimingSink = void (*)(const Properties& properties, const std::string& line);
+
+    // Working directory, JVM library, extra libraries and JVM creation; returns the
+    // main thread's JNI environment.
+    JNIEnv* startJvm(TimingSink timing);
+    void loadJvmDlls(const std::string& javaHome);
+    // Fills the start record; `loaderPath` (empty in the console launcher) replaces
+    // the jar list on the class path when no option line names the class path.
+    void fillJavaVMInitArgs(JavaVMInitArgs& args, const std::string& loaderPath);
+    void splashStep(TimingSink timing);
+    // Looks up the main class and its static main(String[]) and calls it.
+    void runMainClass(JNIEnv* env, const std::string& mainClass, TimingSink timing);
+    jobjectArray buildArgumentArray(JNIEnv* env, const std::string& mainClass);
+    void destroyJvm();
+    // Reports the failure in flight; never returns.
+    [[noreturn]] void reportLaunchFailure();
+    void trace(const std::string& line);
+    void timingLine(TimingSink timing, const char* label, int64_t since);
+
+    Properties* m_pProperties;
+    JavaVM* m_jvm = nullptr;
+};

@@ -1,0 +1,372 @@
+#include "Properties.h"
+
+#include "ErrHandler.h"
+#include "LocalUtilities.h"
+#include "PathText.h"
+#include "PropertiesFile.h"
+#include "PropertyFileEntry.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+const std::string Properties::JRE_JAVA_BUNDLE = "jre";
+const std::string Properties::SDK_JAVA_BUNDLE = "sdk";
+const std::string Properties::PREFER_JRE_JAVA_BUNDLE = "prefer_jre";
+const std::string Properties::PREFER_SDK_JAVA_BUNDLE = "prefer_sdk";
+const std::string Properties::REQUIRE_JRE_JAVA_BUNDLE = "require_jre";
+const std::string Properties::REQUIRE_SDK_JAVA_BUNDLE = "require_sdk";
+const std::string Properties::CLIENT_BIN_JVM_DIR = "client";
+const std::string Properties::SERVER_BIN_JVM_DIR = "server";
+const std::string Properties::PREFER_CLIENT_BIN_JVM_DIR = "prefer_client";
+const std::string Properties::PREFER_SERVER_BIN_JVM_DIR = "prefer_server";
+const std::string Properties::REQUIRE_CLIENT_BIN_JVM_DIR = "require_client";
+const std::string Properties::REQUIRE_SERVER_BIN_JVM_DIR = "require_server";
+
+namespace {
+
+std::string lowerCased(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+void appendEntry(std::string& list, const std::string& entry)
+{
+    if (!list.empty()) {
+        list += ':';
+    }
+    list += entry;
+}
+
+bool isDirectoryOrLinkToDirectory(const fs::path& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        throw fs::filesystem_error("cannot examine library folder", path,
+            std::error_code(errno, std::generic_category()));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return true;
+    }
+    return S_ISLNK(info.st_mode) && fs::is_directory(path);
+}
+
+}
+
+Properties::Properties() = default;
+
+Properties::Properties(const Properties& other) = default;
+
+Properties::~Properties() = default;
+
+void Properties::loadProperties()
+{
+    try {
+        PropertiesFile reader(this);
+        reader.loadPropertiesFromFile();
+    } catch (...) {
+        ErrHandler::severeError("Error loading properties.");
+    }
+}
+
+void Properties::evaluateMemorySettings()
+{
+}
+
+long GetLargestFreeMemRegion()
+{
+    return 0;
+}
+
+std::string Properties::describe(bool withLoaderSettings) const
+{
+    std::string out;
+    out += "m_fullPathAndNameOfExe=" + m_fullPathAndNameOfExe;
+    out += ",m_selfHomePath=" + m_selfHomePath;
+    out += ",m_customJavaHomePath=" + m_customJavaHomePath;
+    out += ",m_customBinJvmDir=" + m_customBinJvmDir;
+    out += ",m_mainClass=" + m_mainClass;
+    out += ",m_customJvmPath=" + m_customJvmPath;
+    out += ",m_minJavaVersion=" + m_minJavaVersion;
+    out += ",m_maxJavaVersion=" + m_maxJavaVersion;
+    out += ",m_trapConsoleCtrl=" + m_trapConsoleCtrl;
+    out += ",m_jarsInClasspath=" + m_jarsInClasspath;
+    out += ",m_libraryPath=" + m_libraryPath;
+    out += ",m_debugFile=" + m_debugFile;
+    out += ",m_callerDir=" + m_callerDir;
+    out += ",m_exeBitness=" + m_exeBitness;
+    out += ",m_operatingSystemBitness=" + m_operatingSystemBitness;
+    if (withLoaderSettings) {
+        out += ",m_helmgateLoaderPath=" + m_helmgateLoaderPath;
+        out += ",m_helmgateLoaderDb=" + m_helmgateLoaderDb;
+    }
+    for (std::size_t i = 0; i < m_javaSystemProperties.size(); ++i) {
+        out += ",m_javaSystemProperties[" + std::to_string(i) + "]=" + m_javaSystemProperties[i];
+    }
+    for (std::size_t i = 0; i < m_commandLineArguments.size(); ++i) {
+        out += ",m_commandLineArguments[" + std::to_string(i) + "]=" + m_commandLineArguments[i];
+    }
+    return out;
+}
+
+void Properties::setFullPathAndNameOfExe(const std::string& path)
+{
+    m_fullPathAndNameOfExe = path;
+    setSelfHomePath(path);
+}
+
+void Properties::setSelfHomePath(const std::string& exePath)
+{
+    m_selfHomePath = LocalUtilities::convertUTF8ToWideString(
+        PathText::parent(LocalUtilities::convertWideStringToUTF8(exePath)));
+}
+
+std::string& Properties::getMainClass()
+{
+    return LocalUtilities::swapChar(m_mainClass, '.', '/');
+}
+
+void Properties::setCustomJvmPath(const std::string& path)
+{
+    // Stored as written: on this platform a lower-cased path names another file.
+    if (PathText::entryExists(LocalUtilities::convertWideStringToUTF8(path))) {
+        m_customJvmPath = path;
+    }
+}
+
+void Properties::setCustomBinJvmDir(const std::string& value)
+{
+    m_customBinJvmDir = lowerCased(value);
+    if (m_customBinJvmDir == CLIENT_BIN_JVM_DIR) {
+        m_customBinJvmDir = REQUIRE_CLIENT_BIN_JVM_DIR;
+    } else if (m_customBinJvmDir == SERVER_BIN_JVM_DIR) {
+        m_customBinJvmDir = REQUIRE_SERVER_BIN_JVM_DIR;
+    }
+}
+
+void Properties::setCustomJavaBundle(const std::string& value)
+{
+    m_customJavaBundle = lowerCased(value);
+    if (m_customJavaBundle == SDK_JAVA_BUNDLE) {
+        m_customJavaBundle = REQUIRE_SDK_JAVA_BUNDLE;
+    } else if (m_customJavaBundle == JRE_JAVA_BUNDLE) {
+        m_customJavaBundle = REQUIRE_JRE_JAVA_BUNDLE;
+    }
+}
+
+bool Properties::isCustomJavaBundlePreferred() const
+{
+    return m_customJavaBundle == PREFER_JRE_JAVA_BUNDLE || m_customJavaBundle == PREFER_SDK_JAVA_BUNDLE;
+}
+
+bool Properties::isCustomJavaBundleRequired() const
+{
+    return m_customJavaBundle == REQUIRE_JRE_JAVA_BUNDLE || m_customJavaBundle == REQUIRE_SDK_JAVA_BUNDLE;
+}
+
+bool Properties::isCustomBinJvmDirRequired() const
+{
+    return m_customBinJvmDir == REQUIRE_CLIENT_BIN_JVM_DIR || m_customBinJvmDir == REQUIRE_SERVER_BIN_JVM_DIR;
+}
+
+void Properties::setCustomErrorDefaultText(const std::string& text)
+{
+    m_customErrorDefaultText = text;
+    ErrHandler::setGenericErrorMessage(text);
+}
+
+void Properties::setShowErrorDetail(bool show)
+{
+    m_showErrorDetail = show;
+    ErrHandler::setShowErrorDetail(show);
+}
+
+bool Properties::isJavaSystemProperty(const std::string& line) const
+{
+    return !line.empty() && line[0] == '-';
+}
+
+void Properties::addJavaSystemProperty(const std::string& option)
+{
+    m_javaSystemProperties.push_back(option);
+}
+
+void Properties::setSystemPropertyProcessId(const std::string& value)
+{
+    if (!LocalUtilities::convertToBoolean(value)) {
+        return;
+    }
+    char option[100];
+    std::snprintf(option, sizeof option, "-Dprocess.id=%u", static_cast<unsigned>(getpid()));
+    addJavaSystemProperty(option);
+}
+
+bool Properties::isClasspathSystemProperty(const std::string& option) const
+{
+    return option.compare(0, 17, "-Djava.class.path") == 0;
+}
+
+bool Properties::isLibrarypathSystemProperty(const std::string& option) const
+{
+    return option.compare(0, 19, "-Djava.library.path") == 0;
+}
+
+void Properties::addCommandLineArgument(const std::string& text, unsigned int slot)
+{
+    if (m_commandLineArguments.size() < static_cast<std::size_t>(slot) + 1) {
+        m_commandLineArguments.resize(static_cast<std::size_t>(slot) + 1);
+    }
+    m_commandLineArguments[slot] = text;
+}
+
+void Properties::addCommandLineArgument(PropertyFileEntry& entry)
+{
+    const unsigned int slot = static_cast<unsigned int>(m_numberOfInitialCommandLineArgs) + entry.getRowNumber();
+    addCommandLineArgument(entry.getValue(), slot);
+}
+
+std::unique_ptr<std::vector<std::string>> Properties::getCommandLineArguments() const
+{
+    auto arguments = std::make_unique<std::vector<std::string>>();
+    for (const std::string& slot : m_commandLineArguments) {
+        if (!slot.empty()) {
+            arguments->push_back(slot);
+        }
+    }
+    return arguments;
+}
+
+bool Properties::getTrapConsoleCtrl() const
+{
+    return LocalUtilities::convertToBoolean(m_trapConsoleCtrl);
+}
+
+void Properties::addJarsToClasspath(std::string& dir, bool recursive)
+{
+    if (dir.empty()) {
+        return;
+    }
+    try {
+        // A relative folder is taken from the executable's folder now, so the class
+        // path stays right after the launch changes to its working directory.
+        const fs::path folder(PathText::resolveAgainst(m_selfHomePath, LocalUtilities::convertWideStringToUTF8(dir)));
+        // A link whose target is missing is present, and fails when it is listed.
+        if (!PathText::entryExists(folder.string())) {
+            return;
+        }
+        const auto takeIfJar = [this](const fs::directory_entry& entry) {
+            if (entry.is_regular_file() && entry.path().extension() == ".jar") {
+                appendEntry(m_jarsInClasspath, LocalUtilities::convertUTF8ToWideString(entry.path().string()));
+            }
+        };
+        if (recursive) {
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+                takeIfJar(entry);
+            }
+        } else {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                takeIfJar(entry);
+            }
+        }
+    } catch (...) {
+        ErrHandler::severeError("Error adding jars to classpath.");
+    }
+}
+
+void Properties::addToLibraryPath(std::string& dir, bool recursive)
+{
+    // Failures leave this operation; the line dispatch reports them. Entries are
+    // joined by ":" as the JVM expects on this platform; relative folders are taken
+    // from the executable's folder, like the jar folders.
+    const std::string text = dir.empty()
+        ? std::string()
+        : PathText::resolveAgainst(m_selfHomePath, LocalUtilities::convertWideStringToUTF8(dir));
+    const fs::path folder(text);
+    if (fs::is_directory(folder)) {
+        appendEntry(m_libraryPath, LocalUtilities::convertUTF8ToWideString(text));
+    }
+    if (!recursive) {
+        return;
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (isDirectoryOrLinkToDirectory(entry.path())) {
+            appendEntry(m_libraryPath, LocalUtilities::convertUTF8ToWideString(entry.path().string()));
+        }
+    }
+}
+
+void Properties::setMemoryCheckLimits(const std::string& value)
+{
+    m_memoryCheckLimits = LocalUtilities::convertToBoolean(value);
+}
+
+long Properties::percentOfMemory(const std::string& value, double kilobytes) const
+{
+    const double percent = LocalUtilities::convertStringToPercent(value);
+    if (percent < 0.0 || percent > 100.0) {
+        return 0;
+    }
+    return static_cast<int32_t>(percent * kilobytes / 100.0);
+}
+
+long Properties::limitValue(const std::string& value)
+{
+    // strtol clamps at the platform long's range; the stored value is its low 32 bits.
+    const long parsed = std::strtol(value.c_str(), nullptr, 10);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(parsed)));
+}
+
+void Properties::setMaxMemoryPercentOfAvailable(const std::string& value)
+{
+    m_maxMemory = percentOfMemory(value, getAvailablePhysicalMemoryKilobytes());
+}
+
+void Properties::setInitMemoryPercentOfAvailable(const std::string& value)
+{
+    m_initMemory = percentOfMemory(value, getAvailablePhysicalMemoryKilobytes());
+}
+
+void Properties::setMaxMemoryPercentOfTotal(const std::string& value)
+{
+    m_maxMemory = percentOfMemory(value, getTotalPhysicalMemoryKilobytes());
+}
+
+void Properties::setInitMemoryPercentOfTotal(const std::string& value)
+{
+    m_initMemory = percentOfMemory(value, getTotalPhysicalMemoryKilobytes());
+}
+
+void Properties::setMaxMemoryUpperLimit(const std::string& value)
+{
+    m_maxMemoryUpperLimit = limitValue(value);
+}
+
+void Properties::setMaxMemoryLowerLimit(const std::string& value)
+{
+    m_maxMemoryLowerLimit = limitValue(value);
+}
+
+void Properties::setInitMemoryUpperLimit(const std::string& value)
+{
+    m_initMemoryUpperLimit = limitValue(value);
+}
+
+void Properties::setInitMemoryLowerLimit(const std::string& value)
+{
+    m_initMemoryLowerLimit = limitValue(value);
+}
