@@ -37,6 +37,8 @@ private:
     void splashStep(TimingSink timing);
     // Looks up the main class and its static main(String[]) and calls it.
     void runMainClass(JNIEnv* env, const std::string& mainClass, TimingSink timing);
+    // Windowed launcher: checks the signed loader archive and calls its static run.
+    void runHelmgateLoader(JNIEnv* env, const std::string& mainClass, TimingSink timing);
     jobjectArray buildArgumentArray(JNIEnv* env, const std::string& mainClass);
     void destroyJvm();
     // Reports the failure in flight; never returns.

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, then configures, builds and tests two trees:
+#   build       plain Release build
+#   build-asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer
+# Both trees are always tried; the script exits non-zero when any step of either fails.
+set -uo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$ROOT" || exit 1
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+scripts/install-deps.sh || { echo "test.sh: installing dependencies failed" >&2; exit 1; }
+
+failures=()
+
+run_tree() {
+  local dir=$1
+  shift
+  echo "=== $dir: configure"
+  if ! cmake -S . -B "$dir" "$@"; then
+    failures+=("$dir: configure")
+    return
+  fi
+  echo "=== $dir: build"
+  if ! cmake --build "$dir" -j"$JOBS"; then
+    failures+=("$dir: build")
+    return
+  fi
+  echo "=== $dir: test"
+  if ! ctest --test-dir "$dir" --output-on-failure -j"$JOBS"; then
+    failures+=("$dir: tests")
+  fi
+}
+
+run_tree build
+run_tree build-asan -DLAUNCHER_SANITIZE=ON
+
+echo
+if [ "${#failures[@]}" -gt 0 ]; then
+  echo "test.sh: FAILED:"
+  printf '  %s\n' "${failures[@]}"
+  exit 1
+fi
+echo "test.sh: all builds and tests passed (build, build-asan)"

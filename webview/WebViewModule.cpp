@@ -1,0 +1,1 @@
+// The module exports webview_show_alert from WebViewDialog.

@@ -1,0 +1,6 @@
+#include "PropertiesFile.h"
+
+void PropertiesFile::processProperty(PropertyFileEntry* entry)
+{
+    dispatchProperty(entry, true);
+}
