@@ -20,6 +20,20 @@ public:
     [[noreturn]] static void severeError(const std::string& detail);
     [[noreturn]] static void severeError();
 
+    // Runs `operation`; a message it throws is shown as it is, any other failure
+    // with the operation's fixed sentence. Either ends the process.
+    template <typename Operation>
+    static auto reportingFailures(const char* sentence, Operation operation) -> decltype(operation())
+    {
+        try {
+            return operation();
+        } catch (const std::string& message) {
+            severeError(message);
+        } catch (...) {
+            severeError(sentence);
+        }
+    }
+
 private:
     static std::string s_genericErrorMsg;
     static bool s_showErrorDetail;

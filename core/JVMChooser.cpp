@@ -7,6 +7,7 @@
 #include "Properties.h"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -14,20 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const EMBEDDED_JVM_DIR = sizeof(void*) == 8 ? "/jre64" : "/jre32";
-
-// Runs a lookup step: its own messages are shown as they are, anything else with
-// the step's fixed sentence.
-template <typename Step>
-JVMInfo* reportingFailures(const char* sentence, Step step)
-{
-    try {
-        return step();
-    } catch (const std::string& message) {
-        ErrHandler::severeError(message);
-    } catch (...) {
-        ErrHandler::severeError(sentence);
-    }
-}
 
 }
 
@@ -38,7 +25,7 @@ JVMChooser::JVMChooser(Properties* properties)
 
 JVMInfo* JVMChooser::getJvm(const std::string& javaHome, const std::string& jvmType)
 {
-    return reportingFailures("Error while getting the JVM from the Java home path and JVM type.", [&]() -> JVMInfo* {
+    return ErrHandler::reportingFailures("Error while getting the JVM from the Java home path and JVM type.", [&]() -> JVMInfo* {
         for (const std::string& home : {javaHome, javaHome + "/jre"}) {
             const std::string library = home + "/lib/" + jvmType + "/libjvm.so";
             if (PathText::entryExists(library)) {
@@ -54,7 +41,7 @@ JVMInfo* JVMChooser::getJvm(const std::string& javaHome, const std::string& jvmT
 
 JVMInfo* JVMChooser::getJvmFromCustomJavaHomePath()
 {
-    return reportingFailures("Error while getting the JVM from the custom Java path setting.", [&]() -> JVMInfo* {
+    return ErrHandler::reportingFailures("Error while getting the JVM from the custom Java path setting.", [&]() -> JVMInfo* {
         const std::string home = m_properties->getCustomJavaHomePath();
         if (home.empty()) {
             return nullptr;
@@ -84,7 +71,7 @@ JVMInfo* JVMChooser::getJvmFromCustomJavaHomePath()
 
 JVMInfo* JVMChooser::getJvmFromCustomJvmPath()
 {
-    return reportingFailures("Error while getting the JVM from the custom jvm path setting.", [&]() -> JVMInfo* {
+    return ErrHandler::reportingFailures("Error while getting the JVM from the custom jvm path setting.", [&]() -> JVMInfo* {
         const std::string path = m_properties->getCustomJvmPath();
         if (path.empty()) {
             return nullptr;
@@ -111,7 +98,7 @@ std::string JVMChooser::getEmbeddedJvmDir()
 
 JVMInfo* JVMChooser::getEmbeddedJVM()
 {
-    return reportingFailures("Error while getting the JVM from the embedded jvm path setting", [&]() -> JVMInfo* {
+    return ErrHandler::reportingFailures("Error while getting the JVM from the embedded jvm path setting", [&]() -> JVMInfo* {
         if (JVMInfo* info = getJvmFromCustomJvmPath()) {
             return info;
         }
@@ -127,4 +114,104 @@ JVMInfo* JVMChooser::getEmbeddedJVM()
         }
         return getJvm(dir, Properties::CLIENT_BIN_JVM_DIR);
     });
+}
+
+JVMInfo* JVMChooser::getBestJVM()
+{
+    return ErrHandler::reportingFailures("Error while locating the most appropriate JVM.", [&]() -> JVMInfo* {
+        if (JVMInfo* info = getJvmFromCustomJvmPath()) {
+            return info;
+        }
+        if (JVMInfo* info = getJvmFromCustomJavaHomePath()) {
+            return info;
+        }
+        // The chosen record points into the list, which therefore lives on.
+        std::vector<JVMInfo>* candidates = new std::vector<JVMInfo>();
+        getAllJVMs(candidates);
+        breakoutBinJvmDirs(candidates);
+        determineVersions(candidates);
+        removeUnacceptableJVMs(candidates);
+        if (candidates->empty()) {
+            throw std::string("No acceptable JVMs were found.");
+        }
+        JVMInfo* best = &candidates->front();
+        for (JVMInfo& candidate : *candidates) {
+            if (isFirstJvmBetter(*best, candidate)) {
+                best = &candidate;
+            }
+        }
+        return best;
+    });
+}
+
+void JVMChooser::getAllJVMs(std::vector<JVMInfo>*)
+{
+    // No installed runtimes are listed on this platform.
+}
+
+void JVMChooser::breakoutBinJvmDirs(std::vector<JVMInfo>* list)
+{
+    ErrHandler::reportingFailures("Error while separating out the different JVMs (client or server).", [&] {
+        std::vector<JVMInfo> serverClones;
+        for (std::size_t i = list->size(); i-- > 0;) {
+            JVMInfo& candidate = (*list)[i];
+            if (candidate.existsJvmDLL(Properties::CLIENT_BIN_JVM_DIR) && candidate.existsJvmDLL(Properties::SERVER_BIN_JVM_DIR)) {
+                std::unique_ptr<JVMInfo> clone(candidate.partialClone());
+                clone->setBinJvmDir(Properties::SERVER_BIN_JVM_DIR);
+                clone->setJvmPath(clone->getJvmDLLPath(Properties::SERVER_BIN_JVM_DIR));
+                serverClones.push_back(*clone);
+                candidate.setBinJvmDir(Properties::CLIENT_BIN_JVM_DIR);
+                candidate.setJvmPath(candidate.getJvmDLLPath(Properties::CLIENT_BIN_JVM_DIR));
+            } else if (candidate.existsJvmDLL(Properties::CLIENT_BIN_JVM_DIR)) {
+                candidate.setBinJvmDir(Properties::CLIENT_BIN_JVM_DIR);
+                candidate.setJvmPath(candidate.getJvmDLLPath(Properties::CLIENT_BIN_JVM_DIR));
+            } else if (candidate.existsJvmDLL(Properties::SERVER_BIN_JVM_DIR)) {
+                candidate.setBinJvmDir(Properties::SERVER_BIN_JVM_DIR);
+                candidate.setJvmPath(candidate.getJvmDLLPath(Properties::SERVER_BIN_JVM_DIR));
+            } else {
+                list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        list->insert(list->end(), serverClones.begin(), serverClones.end());
+    });
+}
+
+void JVMChooser::determineVersions(std::vector<JVMInfo>* list)
+{
+    ErrHandler::reportingFailures("Error while determining versions of the JVMs.", [&] {
+        Properties& settings = *m_properties;
+        const bool bundleMarkFirst = (settings.getCustomBinJvmDir().empty() && settings.getCustomJavaBundle().empty())
+            || settings.isCustomJavaBundleRequired()
+            || (settings.isCustomJavaBundlePreferred() && !settings.isCustomBinJvmDirRequired());
+        for (JVMInfo& candidate : *list) {
+            if (!settings.isVersionGreaterThanEqualMin(candidate.getVersion())
+                || !settings.isVersionLessThanEqualMax(candidate.getVersion())) {
+                candidate.setAcceptable(false);
+            }
+            candidate.setComparableVersion(candidate.getComparableVersionUsingRegularVersion(candidate.getVersion()));
+            if (bundleMarkFirst) {
+                candidate.adjustComparableVersionForJavaBundle(settings.getCustomJavaBundle());
+                candidate.adjustComparableVersionForBinJvmDir(settings.getCustomBinJvmDir());
+            } else {
+                candidate.adjustComparableVersionForBinJvmDir(settings.getCustomBinJvmDir());
+                candidate.adjustComparableVersionForJavaBundle(settings.getCustomJavaBundle());
+            }
+        }
+    });
+}
+
+void JVMChooser::removeUnacceptableJVMs(std::vector<JVMInfo>* list)
+{
+    ErrHandler::reportingFailures("Error while removing unacceptable versions of the JVM.", [&] {
+        for (std::size_t i = list->size(); i-- > 0;) {
+            if (!(*list)[i].isAcceptable()) {
+                list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    });
+}
+
+bool isFirstJvmBetter(JVMInfo& first, JVMInfo& second)
+{
+    return first.getComparableVersion() < second.getComparableVersion();
 }

@@ -24,6 +24,16 @@ public:
 
     std::string toString() const;
 
+    // The version as four blank-padded components ("1.8.0_202" -> "  1.  8.  0.202."),
+    // which sort by their numeric order as byte strings.
+    std::string getComparableVersionUsingRegularVersion(const std::string& version);
+    void adjustComparableVersionForJavaBundle(std::string& desired);
+    void adjustComparableVersionForBinJvmDir(std::string& desired);
+    JVMInfo* partialClone();
+    std::string& getJrePath();
+    std::string getJvmDLLPath(const std::string& jvmType);
+    bool existsJvmDLL(const std::string& jvmType);
+
 private:
     std::string m_javaBundle;
     std::string m_binJvmDir;

@@ -109,19 +109,28 @@ JNIEnv* JVMLauncher::startJvm(TimingSink timing)
     loadJvmDlls(runtime->getJavaHomePath());
     timingLine(timing, "Load JVM Lib in :", launchStart);
 
+    return createJvm(jvmLibrary, jvmPath, timing);
+}
+
+JNIEnv* JVMLauncher::createJvm(void* jvmLibrary, const std::string& jvmPath, TimingSink timing)
+{
     const int64_t createStart = LocalUtilities::getCurrentMillisec();
     dlerror();
     const auto createJavaVM = reinterpret_cast<CreateJavaVM>(dlsym(jvmLibrary, "JNI_CreateJavaVM"));
     if (createJavaVM == nullptr) {
         throw "JNI_CreateJavaVM not found in the JVM library " + jvmPath + ": " + dynamicLoaderError();
     }
-    trace("Just about to CreateJavaVM");
+    if (timing != nullptr) {
+        trace("Just about to CreateJavaVM");
+    }
     JavaVMInitArgs args;
     setupJavaVMInitArgs(args);
     JavaVM* jvm = nullptr;
     JNIEnv* env = nullptr;
     const jint created = createJavaVM(&jvm, reinterpret_cast<void**>(&env), &args);
-    timingLine(timing, "Initialize JVM in :", createStart);
+    if (timing != nullptr) {
+        timingLine(timing, "Initialize JVM in :", createStart);
+    }
     if (created < 0) {
         throw std::string("Cannot create Java VM.");
     }
@@ -212,20 +221,27 @@ void JVMLauncher::loadSplash()
         trace("Failed to load splashscreen.dll");
         return;
     }
+    if (!showSplash(handle, splash)) {
+        trace("The splash screen library lacks SplashInit, SplashLoadFile or SplashSetFileJarName");
+    }
+}
+
+bool JVMLauncher::showSplash(void* splashLibrary, const std::string& splash)
+{
     using SplashInit = void (*)();
     using SplashLoadFile = int (*)(const char*);
     using SplashSetFileJarName = void (*)(const char*, const char*);
-    const auto init = reinterpret_cast<SplashInit>(dlsym(handle, "SplashInit"));
-    const auto loadFile = reinterpret_cast<SplashLoadFile>(dlsym(handle, "SplashLoadFile"));
-    const auto setFileJarName = reinterpret_cast<SplashSetFileJarName>(dlsym(handle, "SplashSetFileJarName"));
+    const auto init = reinterpret_cast<SplashInit>(dlsym(splashLibrary, "SplashInit"));
+    const auto loadFile = reinterpret_cast<SplashLoadFile>(dlsym(splashLibrary, "SplashLoadFile"));
+    const auto setFileJarName = reinterpret_cast<SplashSetFileJarName>(dlsym(splashLibrary, "SplashSetFileJarName"));
     if (init == nullptr || loadFile == nullptr || setFileJarName == nullptr) {
-        trace("The splash screen library lacks SplashInit, SplashLoadFile or SplashSetFileJarName");
-        return;
+        return false;
     }
     const std::string name = LocalUtilities::convertWideStringToUTF8(splash);
     init();
     loadFile(name.c_str());
     setFileJarName(name.c_str(), nullptr);
+    return true;
 }
 
 void JVMLauncher::splashStep(TimingSink timing)
@@ -258,6 +274,11 @@ jobjectArray JVMLauncher::buildArgumentArray(JNIEnv* env, const std::string& mai
 void JVMLauncher::runMainClass(JNIEnv* env, const std::string& mainClass, TimingSink timing)
 {
     splashStep(timing);
+    callMainMethod(env, mainClass);
+}
+
+void JVMLauncher::callMainMethod(JNIEnv* env, const std::string& mainClass)
+{
     jclass mainType = env->FindClass(mainClass.c_str());
     if (exceptionPending(env)) {
         failDescribing(env, "Error occurred while attempting to find Java class " + mainClass);
@@ -284,4 +305,102 @@ void JVMLauncher::destroyJvm()
 {
     // Returns once the Java program's last non-daemon thread has ended.
     m_jvm->DestroyJavaVM();
+}
+
+void JVMLauncher::callExit()
+{
+    JNIEnv* env = nullptr;
+    if (m_jvm == nullptr || m_jvm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) < 0) {
+        return;
+    }
+    jclass mainType = env->FindClass(m_pProperties->getMainClass().c_str());
+    jmethodID initiateExit = mainType == nullptr ? nullptr : env->GetStaticMethodID(mainType, "initiateExit", "(I)V");
+    if (initiateExit != nullptr) {
+        env->CallStaticVoidMethod(mainType, initiateExit, 0);
+    } else if (exceptionPending(env)) {
+        env->ExceptionDescribe();
+    }
+    m_jvm->DetachCurrentThread();
+}
+
+void JVMLauncher::loadAdditionaleWindowsLibrary()
+{
+    JVMInfo* runtime = m_pProperties->getBestJvmInfo();
+    if (runtime == nullptr) {
+        trace("No best JVM embedded is found");
+        return;
+    }
+    const std::string home = runtime->getJavaHomePath();
+    const auto loads = [&home](const char* name) { return dlopen((home + name).c_str(), RTLD_NOW) != nullptr; };
+    trace("Trying to load msvcr71.dll (for Java 1.6)...");
+    if (loads("\\bin\\msvcr71.dll")) {
+        trace("msvcr71.dll loaded");
+        return;
+    }
+    trace("Trying to load msvcr100.dll (for Java 1.7 and 1.8)...");
+    if (loads("\\bin\\msvcr100.dll")) {
+        trace("msvcr100.dll loaded");
+        return;
+    }
+    trace("Trying to load dll for Java 11+...");
+    static const char* const LIBRARIES[] = {
+        "\\bin\\VERIFY.DLL",
+        "\\bin\\JAVA.DLL",
+        "\\bin\\API-MS-WIN-CRT-HEAP-L1-1-0.DLL",
+        "\\bin\\API-MS-WIN-CRT-STDIO-L1-1-0.DLL",
+        "\\bin\\API-MS-WIN-CRT-STRING-L1-1-0.DLL",
+        "\\bin\\API-MS-WIN-CRT-CONVERT-L1-1-0.DLL",
+        "\\bin\\API-MS-WIN-CRT-RUNTIME-L1-1-0.DLL",
+        "\\bin\\API-MS-WIN-CRT-ENVIRONMENT-L1-1-0.DLL",
+        "\\bin\\API-MS-WIN-CRT-MATH-L1-1-0.DLL",
+        "\\bin\\vcruntime140.dll",
+    };
+    for (const char* name : LIBRARIES) {
+        if (std::string(name) == "\\bin\\vcruntime140.dll") {
+            trace("load vcruntime140.dll (for Java 11+)...");
+        }
+        if (!loads(name)) {
+            trace("Errore Caricamento: " + home + name);
+        }
+    }
+}
+
+void JVMLauncher::launch()
+{
+    try {
+        const std::string workingDir = m_pProperties->getWorkingDir();
+        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) {
+            throw "Could not change directory to " + workingDir;
+        }
+        JVMInfo* runtime = m_pProperties->getBestJvmInfo();
+        if (runtime == nullptr) {
+            throw "No JVM library (libjvm.so) found in " + JVMChooser(m_pProperties).getEmbeddedJvmDir();
+        }
+        if (!m_pProperties->getDebugFile().empty()) {
+            trace("The chosen JVM: " + runtime->toString());
+            trace("The properties chosen: " + m_pProperties->toString());
+        }
+        const std::string home = runtime->getJavaHomePath();
+        if (dlopen((home + "\\bin\\msvcr71.dll").c_str(), RTLD_NOW) == nullptr) {
+            dlopen((home + "\\bin\\msvcr100.dll").c_str(), RTLD_NOW);
+        }
+        const std::string splash = m_pProperties->getSplash();
+        if (!splash.empty()) {
+            if (void* library = dlopen((home + "\\bin\\splashscreen.dll").c_str(), RTLD_NOW)) {
+                showSplash(library, splash);
+            }
+        }
+        const std::string jvmPath = runtime->getJvmPath();
+        void* jvmLibrary = dlopen(jvmPath.c_str(), RTLD_NOW);
+        if (jvmLibrary == nullptr) {
+            throw "Could not load the JVM library " + jvmPath + ": " + dynamicLoaderError();
+        }
+        m_pProperties->evaluateMemorySettings();
+        JNIEnv* env = createJvm(jvmLibrary, jvmPath, nullptr);
+        callMainMethod(env, m_pProperties->getMainClass());
+    } catch (const std::string& message) {
+        ErrHandler::severeError(message);
+    } catch (...) {
+        ErrHandler::severeError("Error while launching program with JVM.");
+    }
 }

@@ -23,6 +23,13 @@ public:
     void loadAdditionaleLinuxLibrary();
     bool isCurrentUserElevated();
 
+    // Asks the running Java program to exit through its main class's static
+    // initiateExit(int), when it has one.
+    void callExit();
+    void loadAdditionaleWindowsLibrary();
+    // The older launch path: the main class only, without timing or trace lines.
+    void launch();
+
 private:
     // Where a launcher writes its start-up timing lines.
     using TimingSink = void (*)(const Properties& properties, const std::string& line);
@@ -35,8 +42,15 @@ private:
     // the jar list on the class path when no option line names the class path.
     void fillJavaVMInitArgs(JavaVMInitArgs& args, const std::string& loaderPath);
     void splashStep(TimingSink timing);
-    // Looks up the main class and its static main(String[]) and calls it.
+    // Calls the splash library's three entries; false when one is missing.
+    bool showSplash(void* splashLibrary, const std::string& splash);
+    // The splash step, then the main class's static main(String[]).
     void runMainClass(JNIEnv* env, const std::string& mainClass, TimingSink timing);
+    // Looks up the main class and its static main(String[]), calls it and destroys the JVM.
+    void callMainMethod(JNIEnv* env, const std::string& mainClass);
+    // Creates the JVM from the loaded library and stores it; without a timing sink
+    // it writes neither the trace line nor the timing line.
+    JNIEnv* createJvm(void* jvmLibrary, const std::string& jvmPath, TimingSink timing);
     // Windowed launcher: checks the signed loader archive and calls its static run.
     void runHelmgateLoader(JNIEnv* env, const std::string& mainClass, TimingSink timing);
     jobjectArray buildArgumentArray(JNIEnv* env, const std::string& mainClass);

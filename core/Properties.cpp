@@ -1,6 +1,7 @@
 #include "Properties.h"
 
 #include "ErrHandler.h"
+#include "JVMInfo.h"
 #include "LocalUtilities.h"
 #include "PathText.h"
 #include "PropertiesFile.h"
@@ -251,6 +252,34 @@ std::unique_ptr<std::vector<std::string>> Properties::getCommandLineArguments() 
     return arguments;
 }
 
+bool Properties::isVersionLessThanEqualMax(const std::string& candidate)
+{
+    try {
+        if (m_maxJavaVersion.empty()) {
+            return true;
+        }
+        JVMInfo versions;
+        const std::string bound = versions.getComparableVersionUsingRegularVersion(m_maxJavaVersion);
+        return versions.getComparableVersionUsingRegularVersion(candidate).compare(bound) <= 0;
+    } catch (...) {
+        ErrHandler::severeError("Error checking if version is less than the max version.");
+    }
+}
+
+bool Properties::isVersionGreaterThanEqualMin(const std::string& candidate)
+{
+    try {
+        if (m_minJavaVersion.empty()) {
+            return true;
+        }
+        JVMInfo versions;
+        const std::string bound = versions.getComparableVersionUsingRegularVersion(m_minJavaVersion);
+        return versions.getComparableVersionUsingRegularVersion(candidate).compare(bound) >= 0;
+    } catch (...) {
+        ErrHandler::severeError("Error checking if version is greater than the min version.");
+    }
+}
+
 bool Properties::getTrapConsoleCtrl() const
 {
     return LocalUtilities::convertToBoolean(m_trapConsoleCtrl);
@@ -270,7 +299,8 @@ void Properties::addJarsToClasspath(std::string& dir, bool recursive)
             return;
         }
         const auto takeIfJar = [this](const fs::directory_entry& entry) {
-            if (entry.is_regular_file() && entry.path().extension() == ".jar") {
+            // The name test first: it needs no system call, the kind test may.
+            if (entry.path().extension() == ".jar" && entry.is_regular_file()) {
                 appendEntry(m_jarsInClasspath, LocalUtilities::convertUTF8ToWideString(entry.path().string()));
             }
         };

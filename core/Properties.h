@@ -86,6 +86,9 @@ public:
     std::string& getMinJavaVersion() { return m_minJavaVersion; }
     void setMaxJavaVersion(const std::string& value) { m_maxJavaVersion = value; }
     std::string& getMaxJavaVersion() { return m_maxJavaVersion; }
+    // Compare in the comparable form of JVMInfo; an empty bound admits every version.
+    bool isVersionLessThanEqualMax(const std::string& candidate);
+    bool isVersionGreaterThanEqualMin(const std::string& candidate);
 
     void setTrapConsoleCtrl(const std::string& value) { m_trapConsoleCtrl = value; }
     bool getTrapConsoleCtrl() const;
