@@ -95,7 +95,10 @@ std::string resolveAgainst(const std::string& base, const std::string& text)
         return path;
     }
     const std::string root = collapse(base);
-    if (!root.empty() && root.back() == '/') {
+    if (root.empty()) {
+        return path;
+    }
+    if (root.back() == '/') {
         return root + path;
     }
     return root + "/" + path;
