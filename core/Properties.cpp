@@ -144,9 +144,22 @@ std::string& Properties::getMainClass()
 
 void Properties::setCustomJvmPath(const std::string& path)
 {
-    // Stored as written: on this platform a lower-cased path names another file.
-    if (PathText::entryExists(LocalUtilities::convertWideStringToUTF8(path))) {
-        m_customJvmPath = path;
+    // Case kept: on this platform a lower-cased path names another file. Made
+    // absolute while the current directory is still the executable's folder, so the
+    // library is found after the launch changes to its working directory.
+    storePresentPathAbsolute(m_customJvmPath, path);
+}
+
+void Properties::setCustomJavaHomePath(const std::string& path)
+{
+    storePresentPathAbsolute(m_customJavaHomePath, path);
+}
+
+void Properties::storePresentPathAbsolute(std::string& member, const std::string& path)
+{
+    const std::string text = LocalUtilities::convertWideStringToUTF8(std::string(path.c_str()));
+    if (PathText::entryExists(PathText::collapse(text))) {
+        member = LocalUtilities::convertUTF8ToWideString(PathText::absolute(text));
     }
 }
 

@@ -47,9 +47,9 @@ public:
     // Turns the stored main class into its slash form in place and returns it.
     std::string& getMainClass();
 
+    // Both path settings are stored only when the path is present, in absolute form.
     void setCustomJvmPath(const std::string& path);
     std::string& getCustomJvmPath() { return m_customJvmPath; }
-    // Each launcher has its own form: the console launcher stores the absolute path.
     void setCustomJavaHomePath(const std::string& path);
     std::string& getCustomJavaHomePath() { return m_customJavaHomePath; }
     void setCustomBinJvmDir(const std::string& value);
@@ -152,6 +152,7 @@ public:
 private:
     // The dump of both launchers; the console form leaves the loader settings out.
     std::string describe(bool withLoaderSettings) const;
+    static void storePresentPathAbsolute(std::string& member, const std::string& path);
     long percentOfMemory(const std::string& value, double kilobytes) const;
     static long limitValue(const std::string& value);
 

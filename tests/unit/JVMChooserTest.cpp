@@ -216,7 +216,7 @@ TEST_F(Lookup, CustomJvmPathGivesTheThirdParentOfAFileAsJavaHome)
     const Case cases[] = {
         {"lib layout", m_dir.at("jdk/lib/server/libjvm.so"), m_dir.at("jdk")},
         {"older layout, whatever it is", m_dir.at("jdk8/jre/lib/amd64/server/libjvm.so"), m_dir.at("jdk8/jre/lib")},
-        {"relative path", "jre/lib/server/libjvm.so", "jre"},
+        {"relative path, stored absolute", "jre/lib/server/libjvm.so", m_dir.at("jre")},
         {"link to a file: parents of the link itself", m_dir.at("links/a/b/libjvm.so"), m_dir.at("links")},
         {"folder: the path itself", m_dir.at("folder"), m_dir.at("folder")},
         {"dangling link: the path itself", m_dir.at("dangling.so"), m_dir.at("dangling.so")},
@@ -225,11 +225,12 @@ TEST_F(Lookup, CustomJvmPathGivesTheThirdParentOfAFileAsJavaHome)
         SCOPED_TRACE(c.name);
         Properties properties;
         properties.setCustomJvmPath(c.path);
-        ASSERT_EQ(properties.getCustomJvmPath(), c.path);
+        const std::string stored = c.path[0] == '/' ? c.path : m_dir.at(c.path);
+        ASSERT_EQ(properties.getCustomJvmPath(), stored);
         JVMChooser chooser(&properties);
         const Record record(chooser.getJvmFromCustomJvmPath());
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->getJvmPath(), c.path);
+        EXPECT_EQ(record->getJvmPath(), stored);
         EXPECT_EQ(record->getJavaHomePath(), c.expectedHome);
     }
 }

@@ -133,7 +133,7 @@ protected:
     std::unique_ptr<unit::CurrentDir> m_inside;
 };
 
-TEST_F(PathSettings, JvmPathIsStoredAsWrittenWhenTheEntryIsPresent)
+TEST_F(PathSettings, JvmPathKeepsItsCaseAndIsStoredAbsoluteWhenPresent)
 {
     const std::string earlier = m_dir.at("jdk/lib/server/libjvm.so");
     struct Case {
@@ -145,8 +145,9 @@ TEST_F(PathSettings, JvmPathIsStoredAsWrittenWhenTheEntryIsPresent)
         {"existing file with capitals", m_dir.at("JDK/lib/server/libjvm.so"), m_dir.at("JDK/lib/server/libjvm.so")},
         {"folder", m_dir.at("jre"), m_dir.at("jre")},
         {"link whose target is missing", m_dir.at("dead"), m_dir.at("dead")},
-        {"relative path, tested against the current folder", "JDK/lib/server/libjvm.so", "JDK/lib/server/libjvm.so"},
-        {"doubled slashes kept as written", m_dir.path() + "//jre", m_dir.path() + "//jre"},
+        {"relative path, made absolute against the current folder", "JDK/lib/server/libjvm.so",
+            m_dir.at("JDK/lib/server/libjvm.so")},
+        {"doubled slashes fold", m_dir.path() + "//jre", m_dir.at("jre")},
         {"missing entry keeps the earlier value", m_dir.at("nothing/libjvm.so"), earlier},
         {"below a regular file keeps the earlier value", m_dir.at("regular.txt/libjvm.so"), earlier},
         {"empty value keeps the earlier value", "", earlier},

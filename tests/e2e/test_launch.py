@@ -1,0 +1,297 @@
+"""The launch on real JVMs: what reaches Java, how Java's end becomes the exit status, and the
+trace in the debug file."""
+
+import os
+import struct
+import zlib
+
+from harness import (JDKS, RUNTIME_DIR_NAME, LauncherTest, error_line, jvm_info_text,
+                     probe_output)
+
+
+def properties_text(app, main="demo.app.Probe", jars="", java_home="", debug="", caller="",
+                    options=(), slots=()):
+    """The console form of the configuration dump that the launch writes to the debug file."""
+    text = ("m_fullPathAndNameOfExe=%s,m_selfHomePath=%s,m_customJavaHomePath=%s,"
+            "m_customBinJvmDir=,m_mainClass=%s,m_customJvmPath=,m_minJavaVersion=,"
+            "m_maxJavaVersion=,m_trapConsoleCtrl=,m_jarsInClasspath=%s,m_libraryPath=,"
+            "m_debugFile=%s,m_callerDir=%s,m_exeBitness=,m_operatingSystemBitness="
+            % (app.exe, app.dir, java_home, main, jars, debug, caller or app.root))
+    text += "".join(",m_javaSystemProperties[%d]=%s" % (i, o) for i, o in enumerate(options))
+    text += "".join(",m_commandLineArguments[%d]=%s" % (i, s) for i, s in enumerate(slots))
+    return text
+
+
+def tiny_png():
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + \
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\x00" + b"\x20\x40\x80" * 4 for _ in range(4))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+class MainRoadOnEveryRuntime(LauncherTest):
+    """The same launches on each Java runtime found."""
+
+    def setUp(self):
+        self.requireJdk()
+
+    def test_probe_receives_arguments_and_options(self):
+        for jdk in JDKS:
+            with self.subTest(jdk=jdk):
+                app = self.probe_app("-Dt.option=from option line", "kavri.main.argument=cfg",
+                                     runtime=jdk)
+                result = app.run("cli one", "", "two",
+                                 env={"PROBE_SHOW": "t.option,java.class.path"})
+                self.assertRun(result, 0, probe_output(
+                    ["cli one", "two", "cfg"],
+                    [("t.option", "from option line"),
+                     ("java.class.path", app.path("lib", "probe.jar"))]), stderr="")
+
+    def test_ends_of_the_java_program(self):
+        cases = [
+            # main class, exit status, stdout, start of stderr
+            ("demo.app.Thrower", 1,
+             "Thrower started\n" + error_line(
+                 "Error occured while calling main method in Java class demo/app/Thrower"),
+             'Exception in thread "main" java.lang.IllegalStateException: '
+             "thrown by demo.app.Thrower\n"),
+            ("demo.app.Exiter", 7, "exiting with 7\n", ""),
+            ("demo.app.Lingerer", 0, "main returned\nworker finished\n", ""),
+            ("demo/app/Probe", 0, probe_output(), ""),
+        ]
+        for jdk in JDKS:
+            for main, status, stdout, stderr_start in cases:
+                with self.subTest(jdk=jdk, main=main):
+                    app = self.probe_app(main=main, runtime=jdk)
+                    result = app.run()
+                    self.assertRun(result, status, stdout, stderr_start=stderr_start)
+                    if not stderr_start:
+                        self.assertEqual("", result.stderr, result)
+
+    def test_debug_file_trace_of_a_launch(self):
+        for jdk in JDKS:
+            with self.subTest(jdk=jdk):
+                app = self.app()
+                app.add_jar()
+                app.use_runtime(jdk)
+                app.configure("kavri.main.class=demo.app.Probe", "kavri.classpath.jars.dir=lib",
+                              "-Dt.option=1", "kavri.main.argument=cfg", debug=True)
+                result = app.run("cli")
+                self.assertRun(result, 0, probe_output(["cli", "cfg"]), stderr="")
+                jvm = os.path.join(app.runtime, "lib", "server", "libjvm.so")
+                info = jvm_info_text(jvm, app.runtime)
+                props = properties_text(app, jars=app.path("lib", "probe.jar"),
+                                        debug=app.debug_file, options=["-Dt.option=1"],
+                                        slots=["cli", "", "", "", "", "cfg"])
+                self.assertDebug(result, [
+                    "The chosen JVM: " + info,
+                    "The properties chosen: " + props,
+                    "pBestJvmInfo->toString()=" + info,
+                    "m_pProperties->toString()=" + props,
+                    "pJvmPath()=" + jvm,
+                    "Loading jvm dlls...",
+                    "Load JVM Lib in :N",
+                    "Just about to CreateJavaVM",
+                    "Initialize JVM in :N",
+                    "LoadSplash in :N",
+                ])
+
+    def test_main_class_that_does_not_exist(self):
+        for jdk in JDKS:
+            with self.subTest(jdk=jdk):
+                app = self.probe_app(main="demo.app.Missing", runtime=jdk)
+                result = app.run()
+                self.assertRun(
+                    result, 1,
+                    error_line("Error occurred while attempting to find Java class "
+                               "demo/app/Missing"),
+                    stderr_start='Exception in thread "main" java.lang.NoClassDefFoundError: '
+                                 "demo/app/Missing\n")
+
+
+class JavaSideFailures(LauncherTest):
+    """Failures that the real JVM reports, on the first runtime."""
+
+    def setUp(self):
+        self.requireJdk()
+
+    def test_failure_texts(self):
+        cases = [
+            # name, extra lines, main class, stdout, start of stderr
+            ("class without main", [], "demo.app.NoMain",
+             error_line("Error occurred while getting main method in Java class demo/app/NoMain"),
+             'Exception in thread "main" java.lang.NoSuchMethodError: '),
+            ("no main class setting", [], None,
+             error_line("Error occurred while attempting to find Java class "),
+             'Exception in thread "main" java.lang.NoClassDefFoundError: '),
+            ("unknown option line", ["-Xbogus"], "demo.app.Probe",
+             error_line("Cannot create Java VM."), "Unrecognized option: -Xbogus"),
+        ]
+        for name, lines, main, stdout, stderr_start in cases:
+            with self.subTest(name):
+                app = self.probe_app(*lines, main=main)
+                self.assertRun(app.run(), 1, stdout, stderr_start=stderr_start)
+
+    def test_timing_line_precedes_failed_creation(self):
+        app = self.probe_app("-Xbogus", debug=True)
+        result = app.run()
+        self.assertRun(result, 1, error_line("Cannot create Java VM."))
+        self.assertDebug(result, ["Loading jvm dlls...", "Load JVM Lib in :N",
+                                  "Just about to CreateJavaVM", "Initialize JVM in :N"], skip=5)
+
+
+class WhatJavaSees(LauncherTest):
+    def setUp(self):
+        self.requireJdk()
+
+    def test_process_id_property(self):
+        for value, expected in [("yes", True), ("True", True), ("no", False), ("1", False)]:
+            with self.subTest(value=value):
+                app = self.probe_app("kavri.sysprop.process.id=" + value)
+                result = app.run(env={"PROBE_SHOW": "process.id,pid"})
+                shown = str(result.pid) if expected else "<unset>"
+                self.assertRun(result, 0, probe_output(
+                    [], [("process.id", shown), ("pid", str(result.pid))]), stderr="")
+
+    def test_arguments_in_utf8(self):
+        words = ["\U0001F600", "caf\u00e9", "\u20ac5", "a\U0001F600b\u00e9"]
+        app = self.probe_app("kavri.main.argument=\U0001F600 config")
+        result = app.run(*words)
+        self.assertRun(result, 0, probe_output(words + ["\U0001F600 config"]), stderr="")
+
+    def test_working_directory(self):
+        cases = [
+            # name, working dir line, expected directory (relative to the root)
+            ("none: the executable's folder", [], "app"),
+            ("absolute", ["kavri.working.dir=@ROOT@/work"], "work"),
+            ("relative to the executable's folder", ["kavri.working.dir=sub"], "app/sub"),
+            ("caller directory", ["kavri.working.dir=${CALLER_DIR}"], "caller"),
+        ]
+        for name, lines, expected in cases:
+            with self.subTest(name):
+                app = self.probe_app(*lines)
+                for d in ("work", "app/sub", "caller"):
+                    os.makedirs(os.path.join(app.root, d), exist_ok=True)
+                result = app.run(cwd=os.path.join(app.root, "caller"),
+                                 env={"PROBE_SHOW": "user.dir,cwd"})
+                where = os.path.join(app.root, expected)
+                self.assertRun(result, 0, probe_output([], [("user.dir", where), ("cwd", where)]),
+                               stderr="")
+
+    def test_relative_debug_file_follows_the_working_directory(self):
+        app = self.probe_app("kavri.working.dir=" + os.path.join("..", "work"),
+                             "kavri.debug.file=trace.txt")
+        os.mkdir(os.path.join(app.root, "work"))
+        result = app.run()
+        self.assertRun(result, 0, probe_output(), stderr="")
+        lines = app.debug_lines(os.path.join(app.root, "work", "trace.txt"))
+        self.assertIsNotNone(lines, "no trace.txt in the working directory")
+        self.assertEqual("LoadSplash in :", lines[-1].rstrip("0123456789"))
+        self.assertFalse(os.path.exists(app.path("trace.txt")))
+
+    def test_missing_working_directory(self):
+        for name, missing in [("missing", "no/such/dir"), ("name with a line break", "a\nb"),
+                              ("a regular file", "lib/probe.jar")]:
+            with self.subTest(name):
+                app = self.app()
+                app.add_jar()
+                app.use_runtime()
+                missing = os.path.join(app.dir, missing)
+                app.configure("kavri.main.class=demo.app.Probe", "kavri.classpath.jars.dir=lib",
+                              "kavri.working.dir=${env.T_DIR}", debug=True)
+                result = app.run(env={"T_DIR": missing})
+                self.assertRun(result, 1, error_line("Could not change directory to " + missing),
+                               stderr="")
+                self.assertDebug(result, ("Could not change directory to " + missing).split("\n"))
+
+
+class DebugFile(LauncherTest):
+    def setUp(self):
+        self.requireJdk()
+
+    def test_debug_file_settings(self):
+        cases = [
+            # name, debug file lines, file expected to hold the trace (relative to the root)
+            ("last line of the pass wins, empty means none",
+             ["kavri.debug.file=${SELF_HOME}/trace.txt", "kavri.debug.file=${EXE_BITNESS}"],
+             None),
+            ("a line with a variable comes after a plain one",
+             ["kavri.debug.file=${SELF_HOME}/trace.txt", "kavri.debug.file="], "app/trace.txt"),
+            ("relative name, taken from the executable's folder",
+             ["kavri.debug.file=trace.txt"], "app/trace.txt"),
+            ("a folder cannot be written", ["kavri.debug.file=${SELF_HOME}/lib"], None),
+            ("missing folder", ["kavri.debug.file=${SELF_HOME}/no/trace.txt"], None),
+        ]
+        for name, lines, where in cases:
+            with self.subTest(name):
+                app = self.probe_app(*lines)
+                before = sorted(os.listdir(app.dir))
+                result = app.run()
+                self.assertRun(result, 0, probe_output(), stderr="")
+                if where:
+                    trace = app.debug_lines(os.path.join(app.root, where))
+                    self.assertIsNotNone(trace, result)
+                    self.assertEqual("LoadSplash in :", trace[-1].rstrip("0123456789"))
+                    before.append(os.path.basename(where))
+                self.assertEqual(sorted(before), sorted(os.listdir(app.dir)))
+
+    def test_trace_is_appended(self):
+        app = self.probe_app(debug=True)
+        with open(app.debug_file, "w") as f:
+            f.write("line from before\n")
+        result = app.run()
+        self.assertRun(result, 0, probe_output(), stderr="")
+        self.assertEqual("line from before", result.debug[0])
+        self.assertTrue(result.debug[1].startswith("The chosen JVM: "), result)
+        self.assertEqual(11, len(result.debug), result)
+
+
+class ExtraLibrariesAndSplash(LauncherTest):
+    def setUp(self):
+        self.requireJdk()
+
+    def test_extra_jvm_libraries(self):
+        app = self.probe_app("kavri.jvm.dll=libjava.so;;libnot-there.so;", debug=True)
+        result = app.run()
+        home = app.runtime
+        self.assertRun(result, 0, probe_output(), stderr="")
+        self.assertDebug(result, [
+            "Loading jvm dlls...",
+            "loading: " + home + "/lib/libjava.so", "done",
+            "loading: " + home + "/lib/", "error",
+            "loading: " + home + "/lib/libnot-there.so", "error",
+            "Load JVM Lib in :N", "Just about to CreateJavaVM", "Initialize JVM in :N",
+            "LoadSplash in :N"], skip=5)
+
+    def test_splash_lines(self):
+        real_splash = os.path.exists(os.path.join(JDKS[0], "lib", "libsplashscreen.so"))
+        for name, real_home in [("the runtime itself", True),
+                                ("a Java home holding only the JVM library", False)]:
+            with self.subTest(name):
+                app = self.app()
+                app.add_jar()
+                image = app.write("splash.png", tiny_png())
+                if real_home:
+                    home = app.use_runtime()
+                else:
+                    home = app.fake_home(RUNTIME_DIR_NAME,
+                                         os.path.join(JDKS[0], "lib", "server", "libjvm.so"))
+                app.configure("kavri.main.class=demo.app.Probe", "kavri.classpath.jars.dir=lib",
+                              "kavri.splash=" + image, debug=True)
+                result = app.run()
+                library = home + "/lib/libsplashscreen.so"
+                self.assertRun(result, 0, probe_output(), stderr="")
+                expected = ["Loading splashscreen.so from " + library,
+                            "Loading splashscreen.dll from " + library]
+                if not (real_home and real_splash):
+                    expected.append("Failed to load splashscreen.dll")
+                self.assertDebug(result, ["Loading jvm dlls...", "Load JVM Lib in :N",
+                                          "Just about to CreateJavaVM", "Initialize JVM in :N"]
+                                 + expected + ["LoadSplash in :N"], skip=5)
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()

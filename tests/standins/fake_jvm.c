@@ -1,0 +1,311 @@
+/*
+ * A stand-in for libjvm.so. JNI_CreateJavaVM prints the start record it receives on standard
+ * output, one line per option, and then behaves as the environment variable FAKE_JVM_MODE says:
+ *
+ *   refuse (default)    return JNI_ERR
+ *   run                 give out a JavaVM and JNIEnv whose calls succeed and are printed
+ *   pending-on-create   succeed, but leave an exception pending
+ *   no-class            FindClass returns NULL without an exception
+ *   class-exception     FindClass returns NULL with an exception pending
+ *   no-method           GetStaticMethodID returns NULL without an exception
+ *   method-exception    GetStaticMethodID returns NULL with an exception pending
+ *   no-array            NewObjectArray returns NULL
+ *   array-exception     SetObjectArrayElement leaves an exception pending
+ *   main-throws         CallStaticVoidMethod leaves an exception pending
+ *
+ * Every JNI call that the launch makes prints "jni: <call> <details>"; the three forms of
+ * CallStaticVoidMethod (the C++ interface calls the V form) print the same. Text handed to the JVM is
+ * printed with bytes outside printable ASCII as \xNN. A JNI function this stand-in does not
+ * implement prints "jni: unsupported function <slot>" (its index in the function table) and ends
+ * the process with status 99.
+ */
+#include <jni.h>
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+struct fake_object {
+    struct fake_object* next;
+    char kind;
+    jsize length;
+    char text[];
+};
+
+static struct fake_object* objects; /* keeps every object reachable until the process ends */
+static int exception_pending;
+static const char* mode = "refuse";
+static struct JNINativeInterface_ env_functions;
+static struct JNIInvokeInterface_ vm_functions;
+static const struct JNINativeInterface_* env_pointer = &env_functions;
+static const struct JNIInvokeInterface_* vm_pointer = &vm_functions;
+static struct fake_object* pending_exception_object;
+
+static int mode_is(const char* name) {
+    return strcmp(mode, name) == 0;
+}
+
+static void print_escaped(const char* text) {
+    for (const unsigned char* p = (const unsigned char*)text; *p != 0; ++p) {
+        if (*p >= 0x20 && *p < 0x7f && *p != '\\') {
+            putchar(*p);
+        } else {
+            printf("\\x%02x", *p);
+        }
+    }
+}
+
+static void say_text(const char* prefix, const char* text) {
+    fputs(prefix, stdout);
+    print_escaped(text);
+    putchar('\n');
+    fflush(stdout);
+}
+
+static struct fake_object* make_object(char kind, const char* text) {
+    size_t size = strlen(text) + 1;
+    struct fake_object* object = malloc(sizeof(struct fake_object) + size);
+    if (object == NULL) {
+        abort();
+    }
+    object->kind = kind;
+    object->length = 0;
+    memcpy(object->text, text, size);
+    object->next = objects;
+    objects = object;
+    return object;
+}
+
+static const char* text_of(const void* object) {
+    return object == NULL ? "(null)" : ((const struct fake_object*)object)->text;
+}
+
+static void unsupported(int slot) {
+    printf("jni: unsupported function %d\n", slot);
+    fflush(stdout);
+    exit(99);
+}
+
+/* One trap per function-table slot, so that an unexpected call names its slot. */
+#define TRAP(n) static void trap_##n(void) { unsupported(n); }
+#define TRAPS8(n) TRAP(n##0) TRAP(n##1) TRAP(n##2) TRAP(n##3) TRAP(n##4) TRAP(n##5) TRAP(n##6) TRAP(n##7)
+#define TRAPS64(n) TRAPS8(n##0) TRAPS8(n##1) TRAPS8(n##2) TRAPS8(n##3) TRAPS8(n##4) TRAPS8(n##5) TRAPS8(n##6) TRAPS8(n##7)
+TRAPS64(0) TRAPS64(1) TRAPS64(2) TRAPS64(3)
+#define TRAP_NAME(n) (void*)trap_##n,
+#define TRAP_NAMES8(n) TRAP_NAME(n##0) TRAP_NAME(n##1) TRAP_NAME(n##2) TRAP_NAME(n##3) \
+    TRAP_NAME(n##4) TRAP_NAME(n##5) TRAP_NAME(n##6) TRAP_NAME(n##7)
+#define TRAP_NAMES64(n) TRAP_NAMES8(n##0) TRAP_NAMES8(n##1) TRAP_NAMES8(n##2) TRAP_NAMES8(n##3) \
+    TRAP_NAMES8(n##4) TRAP_NAMES8(n##5) TRAP_NAMES8(n##6) TRAP_NAMES8(n##7)
+static void* const traps[] = {TRAP_NAMES64(0) TRAP_NAMES64(1) TRAP_NAMES64(2) TRAP_NAMES64(3)};
+
+static jclass JNICALL fake_find_class(JNIEnv* env, const char* name) {
+    (void)env;
+    say_text("jni: FindClass ", name);
+    if (mode_is("no-class")) {
+        return NULL;
+    }
+    if (mode_is("class-exception")) {
+        exception_pending = 1;
+        return NULL;
+    }
+    return (jclass)make_object('c', name);
+}
+
+static jmethodID JNICALL fake_get_static_method_id(JNIEnv* env, jclass clazz, const char* name,
+                                                   const char* signature) {
+    (void)env;
+    fputs("jni: GetStaticMethodID ", stdout);
+    print_escaped(text_of(clazz));
+    putchar(' ');
+    print_escaped(name);
+    putchar(' ');
+    print_escaped(signature);
+    putchar('\n');
+    fflush(stdout);
+    if (mode_is("no-method")) {
+        return NULL;
+    }
+    if (mode_is("method-exception")) {
+        exception_pending = 1;
+        return NULL;
+    }
+    return (jmethodID)make_object('m', name);
+}
+
+static jstring JNICALL fake_new_string_utf(JNIEnv* env, const char* text) {
+    (void)env;
+    say_text("jni: NewStringUTF ", text);
+    return (jstring)make_object('s', text);
+}
+
+static jobjectArray JNICALL fake_new_object_array(JNIEnv* env, jsize length, jclass element_class,
+                                                  jobject initial) {
+    (void)env;
+    printf("jni: NewObjectArray %d ", (int)length);
+    print_escaped(text_of(element_class));
+    fputs(" initial=", stdout);
+    print_escaped(text_of(initial));
+    putchar('\n');
+    fflush(stdout);
+    if (mode_is("no-array")) {
+        return NULL;
+    }
+    struct fake_object* array = make_object('a', "array");
+    array->length = length;
+    return (jobjectArray)array;
+}
+
+static void JNICALL fake_set_object_array_element(JNIEnv* env, jobjectArray array, jsize index,
+                                                  jobject value) {
+    (void)env;
+    (void)array;
+    printf("jni: SetObjectArrayElement %d ", (int)index);
+    print_escaped(text_of(value));
+    putchar('\n');
+    fflush(stdout);
+    if (mode_is("array-exception")) {
+        exception_pending = 1;
+    }
+}
+
+static void report_static_call(const char* call, jclass clazz, jmethodID method, jobject first) {
+    printf("jni: %s ", call);
+    print_escaped(text_of(clazz));
+    putchar('.');
+    print_escaped(text_of(method));
+    if (first != NULL && ((struct fake_object*)first)->kind == 'a') {
+        printf(" length=%d", (int)((struct fake_object*)first)->length);
+    }
+    putchar('\n');
+    fflush(stdout);
+    if (mode_is("main-throws")) {
+        exception_pending = 1;
+    }
+}
+
+static void JNICALL fake_call_static_void_method(JNIEnv* env, jclass clazz, jmethodID method, ...) {
+    (void)env;
+    va_list ap;
+    va_start(ap, method);
+    jobject first = va_arg(ap, jobject);
+    va_end(ap);
+    report_static_call("CallStaticVoidMethod", clazz, method, first);
+}
+
+static void JNICALL fake_call_static_void_method_v(JNIEnv* env, jclass clazz, jmethodID method,
+                                                   va_list args) {
+    (void)env;
+    va_list ap;
+    va_copy(ap, args);
+    jobject first = va_arg(ap, jobject);
+    va_end(ap);
+    report_static_call("CallStaticVoidMethod", clazz, method, first);
+}
+
+static void JNICALL fake_call_static_void_method_a(JNIEnv* env, jclass clazz, jmethodID method,
+                                                   const jvalue* args) {
+    (void)env;
+    report_static_call("CallStaticVoidMethod", clazz, method, args[0].l);
+}
+
+static jthrowable JNICALL fake_exception_occurred(JNIEnv* env) {
+    (void)env;
+    if (!exception_pending) {
+        return NULL;
+    }
+    if (pending_exception_object == NULL) {
+        pending_exception_object = make_object('e', "exception");
+    }
+    return (jthrowable)pending_exception_object;
+}
+
+static jboolean JNICALL fake_exception_check(JNIEnv* env) {
+    (void)env;
+    return exception_pending ? JNI_TRUE : JNI_FALSE;
+}
+
+static void JNICALL fake_exception_describe(JNIEnv* env) {
+    (void)env;
+    fprintf(stderr, "jni: ExceptionDescribe\n");
+    fflush(stderr);
+    exception_pending = 0;
+}
+
+static void JNICALL fake_exception_clear(JNIEnv* env) {
+    (void)env;
+    exception_pending = 0;
+}
+
+static void JNICALL fake_delete_local_ref(JNIEnv* env, jobject object) {
+    (void)env;
+    (void)object;
+}
+
+static jint JNICALL fake_destroy_java_vm(JavaVM* vm) {
+    (void)vm;
+    printf("jni: DestroyJavaVM\n");
+    fflush(stdout);
+    return JNI_OK;
+}
+
+static void fill_with_unsupported(void** slots, size_t count) {
+    if (count > sizeof traps / sizeof traps[0]) {
+        abort();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        slots[i] = traps[i];
+    }
+}
+
+JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments) {
+    const char* configured = getenv("FAKE_JVM_MODE");
+    if (configured != NULL && configured[0] != 0) {
+        mode = configured;
+    }
+    const JavaVMInitArgs* init = (const JavaVMInitArgs*)arguments;
+    printf("fake-jvm: version=0x%08x nOptions=%d ignoreUnrecognized=%s\n", (unsigned)init->version,
+           (int)init->nOptions, init->ignoreUnrecognized ? "true" : "false");
+    for (jint i = 0; i < init->nOptions; ++i) {
+        printf("option[%d]=", (int)i);
+        print_escaped(init->options[i].optionString);
+        if (init->options[i].extraInfo != NULL) {
+            fputs(" (extraInfo set)", stdout);
+        }
+        putchar('\n');
+    }
+    fflush(stdout);
+    if (mode_is("refuse")) {
+        return JNI_ERR;
+    }
+
+    fill_with_unsupported((void**)&env_functions, sizeof env_functions / sizeof(void*));
+    env_functions.reserved0 = NULL;
+    env_functions.reserved1 = NULL;
+    env_functions.reserved2 = NULL;
+    env_functions.reserved3 = NULL;
+    env_functions.FindClass = fake_find_class;
+    env_functions.GetStaticMethodID = fake_get_static_method_id;
+    env_functions.NewStringUTF = fake_new_string_utf;
+    env_functions.NewObjectArray = fake_new_object_array;
+    env_functions.SetObjectArrayElement = fake_set_object_array_element;
+    env_functions.CallStaticVoidMethod = fake_call_static_void_method;
+    env_functions.CallStaticVoidMethodV = fake_call_static_void_method_v;
+    env_functions.CallStaticVoidMethodA = fake_call_static_void_method_a;
+    env_functions.ExceptionOccurred = fake_exception_occurred;
+    env_functions.ExceptionCheck = fake_exception_check;
+    env_functions.ExceptionDescribe = fake_exception_describe;
+    env_functions.ExceptionClear = fake_exception_clear;
+    env_functions.DeleteLocalRef = fake_delete_local_ref;
+
+    fill_with_unsupported((void**)&vm_functions, sizeof vm_functions / sizeof(void*));
+    vm_functions.reserved0 = NULL;
+    vm_functions.reserved1 = NULL;
+    vm_functions.reserved2 = NULL;
+    vm_functions.DestroyJavaVM = fake_destroy_java_vm;
+
+    exception_pending = mode_is("pending-on-create");
+    *vm = (JavaVM*)&vm_pointer;
+    *env = (void*)&env_pointer;
+    return JNI_OK;
+}
