@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The project's test command: installs what is missing, then configures, builds and tests two trees:
-#   build       plain Release build
+# The project's test command: installs what is missing, then configures, builds and tests three trees:
+#   build       plain Release build (x86-64)
 #   build-asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   build-i386  the i386 deliverables, their tests run under qemu-i386 on the 32-bit JDK
 # Both trees are always tried; the script exits non-zero when any step of either fails.
 set -uo pipefail
 
@@ -35,6 +36,7 @@ run_tree() {
 
 run_tree build
 run_tree build-asan -DLAUNCHER_SANITIZE=ON
+run_tree build-i386 -DCMAKE_TOOLCHAIN_FILE=programs/toolchain-i386.cmake
 
 echo
 if [ "${#failures[@]}" -gt 0 ]; then
@@ -42,4 +44,4 @@ if [ "${#failures[@]}" -gt 0 ]; then
   printf '  %s\n' "${failures[@]}"
   exit 1
 fi
-echo "test.sh: all builds and tests passed (build, build-asan)"
+echo "test.sh: all builds and tests passed (build, build-asan, build-i386)"

@@ -1,8 +1,9 @@
 // Runs one of the launcher operations that the launch itself never calls, on a model
 // read from the configuration file beside this executable, like the launcher does:
 //   OPERATION=launch        JVMLauncher::launch
-//   OPERATION=callexit      launch on the main thread, callExit from a second thread
-//                           once the Java main has written "main-started"
+//   OPERATION=callexit      launch on a second thread (as the JDK's own launcher runs
+//                           its JVM), callExit from the main thread once the Java main
+//                           has written "main-started"
 //   OPERATION=windowslibs   JVMLauncher::loadAdditionaleWindowsLibrary
 #include "JVMLauncher.h"
 #include "PathText.h"
@@ -58,15 +59,13 @@ int main(int argc, char** argv)
         launcher.launch();
     } else if (mode == "callexit") {
         // The Java main runs in the launcher's working directory, which is also ours.
-        std::thread requester([&launcher] {
-            for (int i = 0; i < 1200 && !fileExists("main-started"); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            launcher.callExit();
-            std::ofstream("callexit-done").put('\n');
-        });
-        launcher.launch();
-        requester.join();
+        std::thread java([&launcher] { launcher.launch(); });
+        for (int i = 0; i < 1200 && !fileExists("main-started"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        launcher.callExit();
+        std::ofstream("callexit-done").put('\n');
+        java.join();
     } else if (mode == "windowslibs") {
         launcher.loadAdditionaleWindowsLibrary();
     } else {
