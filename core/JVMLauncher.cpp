@@ -279,6 +279,10 @@ void JVMLauncher::runMainClass(JNIEnv* env, const std::string& mainClass, Timing
 
 void JVMLauncher::callMainMethod(JNIEnv* env, const std::string& mainClass)
 {
+    if (mainClass.empty()) {
+        // Otherwise the JVM would only report that a class without a name is missing.
+        throw std::string("No main class is configured (kavri.main.class)");
+    }
     jclass mainType = env->FindClass(mainClass.c_str());
     if (exceptionPending(env)) {
         failDescribing(env, "Error occurred while attempting to find Java class " + mainClass);

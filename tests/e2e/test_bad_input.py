@@ -37,7 +37,7 @@ class DamagedFiles(LauncherTest):
         app.use_runtime()
         app.write_config(b"\0" * 4096 + b"\n" + b"\0\n" * 100)
         self.assertRun(app.run(), 1,
-                       error_line("Error occurred while attempting to find Java class "))
+                       error_line("No main class is configured (kavri.main.class)"), stderr="")
 
     def test_names_too_long_for_the_file_system(self):
         too_long = "x/" * 3000

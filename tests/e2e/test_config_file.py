@@ -119,7 +119,7 @@ class LineSyntax(LauncherTest):
                 app.write_config(text)
                 result = app.run()
                 self.assertRun(result, 1, error_line(
-                    "Error occurred while attempting to find Java class "))
+                    "No main class is configured (kavri.main.class)"), stderr="")
 
 
 class CarriageReturns(LauncherTest):

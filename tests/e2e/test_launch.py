@@ -124,8 +124,7 @@ class JavaSideFailures(LauncherTest):
              error_line("Error occurred while getting main method in Java class demo/app/NoMain"),
              'Exception in thread "main" java.lang.NoSuchMethodError: '),
             ("no main class setting", [], None,
-             error_line("Error occurred while attempting to find Java class "),
-             'Exception in thread "main" java.lang.NoClassDefFoundError: '),
+             error_line("No main class is configured (kavri.main.class)"), ""),
             ("unknown option line", ["-Xbogus"], "demo.app.Probe",
              error_line("Cannot create Java VM."), "Unrecognized option: -Xbogus"),
         ]
