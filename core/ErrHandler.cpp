@@ -2,6 +2,21 @@
 
 #include <cstdlib>
 
+namespace {
+
+// Ends the process after an error. The fuzz build alone defines
+// LAUNCHER_ERRORS_THROW, so that an error ends one input instead of the fuzzer.
+[[noreturn]] void endAfterError()
+{
+#ifdef LAUNCHER_ERRORS_THROW
+    throw ErrHandler::ErrorReported();
+#else
+    std::exit(1);
+#endif
+}
+
+}
+
 std::string ErrHandler::s_genericErrorMsg = "Error in Java launcher.";
 bool ErrHandler::s_showErrorDetail = true;
 
@@ -28,11 +43,11 @@ void ErrHandler::showErrorMessage(const std::string& text)
 void ErrHandler::severeError(const std::string& detail)
 {
     display(s_showErrorDetail ? s_genericErrorMsg + " " + detail : s_genericErrorMsg);
-    std::exit(1);
+    endAfterError();
 }
 
 void ErrHandler::severeError()
 {
     display(s_genericErrorMsg);
-    std::exit(1);
+    endAfterError();
 }

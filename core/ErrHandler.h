@@ -7,6 +7,10 @@
 // launcher opens its alert window.
 class ErrHandler {
 public:
+    // Thrown in place of ending the process, in the fuzz build only.
+    struct ErrorReported {
+    };
+
     ErrHandler() = default;
     virtual ~ErrHandler() = default;
 

@@ -79,14 +79,15 @@ JVMInfo* JVMChooser::getJvmFromCustomJvmPath()
         if (!PathText::entryExists(path)) {
             throw "This JVM file could not be found: " + path;
         }
-        JVMInfo* info = new JVMInfo();
+        // The caller owns the record once it is returned.
+        auto info = std::make_unique<JVMInfo>();
         info->setJvmPath(path);
         if (fs::is_regular_file(fs::path(path))) {
             info->setJavaHomePath(PathText::parent(PathText::parent(PathText::parent(path))));
         } else {
             info->setJavaHomePath(path);
         }
-        return info;
+        return info.release();
     });
 }
 
