@@ -1,0 +1,547 @@
+"""Runs the windowed launcher in throw-away application folders, signs loaders with the real
+openssl command, and drives the alert window on a virtual X server of its own.
+
+Settings come from the environment (the CMake file of this folder sets them):
+
+  GUI_LAUNCHER        the gui-launcher executable
+  WEBVIEW_MODULE      launcher-webview.so, copied beside every copy of the launcher
+  MODULE_WITHOUT_ALERT  a shared library without the alert entry
+  JDK_HOME            the Java home the application folders run on
+  GUI_JAVA_DIR        folder holding loader.jar (dunmarsh.helmgateloader.HelmgateLauncher)
+                      and app.jar (guitest.app.Hello)
+  CA_CERT, CA_KEY     the CA certificate built into the launcher and its key (the key may be
+                      missing in a build that names its own CA; cases that need it then skip)
+  LOADER_KEY_TEXT     the 64-digit key text built into the launcher
+  LOADER_FIXED_TEXT   the 25-character text built into the launcher
+  ARTIFACT_DIR        where the alert screenshot is kept
+  GUI_TIMEOUT         seconds one launcher run may take (default 180)
+"""
+
+import ctypes
+import ctypes.util
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import zlib
+
+
+def _required(name):
+    value = os.environ.get(name, "")
+    if not value:
+        raise RuntimeError("environment variable %s must be set" % name)
+    return value
+
+
+LAUNCHER = _required("GUI_LAUNCHER")
+WEBVIEW_MODULE = _required("WEBVIEW_MODULE")
+MODULE_WITHOUT_ALERT = _required("MODULE_WITHOUT_ALERT")
+JDK_HOME = _required("JDK_HOME")
+JAVA_DIR = _required("GUI_JAVA_DIR")
+LOADER_JAR = os.path.join(JAVA_DIR, "loader.jar")
+APP_JAR = os.path.join(JAVA_DIR, "app.jar")
+CA_CERT = _required("CA_CERT")
+CA_KEY = os.environ.get("CA_KEY", "")
+KEY_TEXT = _required("LOADER_KEY_TEXT")
+FIXED_TEXT = _required("LOADER_FIXED_TEXT")
+ARTIFACT_DIR = os.environ.get("ARTIFACT_DIR", "")
+TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "180"))
+OPENSSL = os.environ.get("OPENSSL", "") or shutil.which("openssl") or "openssl"
+
+GENERIC = "Error in Java launcher."
+MODULE_NAME = "launcher-webview.so"
+ALERT_TITLE = "Minimal example"
+ALERT_SIZE = (705, 182)
+
+# Variables that would change what the launcher, the JVM or the toolkit does.
+_SCRUBBED = ("DISPLAY", "WAYLAND_DISPLAY", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
+             "JDK_JAVA_OPTIONS", "CLASSPATH", "GDK_BACKEND")
+
+TIMING = re.compile(r"(Load JVM Lib|Initialize JVM|Verify signature|Init Loader|LoadSplash)"
+                    r" in :-?\d+")
+PLAIN_TIMING = ["Load JVM Lib", "Initialize JVM", "LoadSplash"]
+SIGNED_TIMING = ["Load JVM Lib", "Initialize JVM", "Verify signature", "Init Loader", "LoadSplash"]
+
+
+def error_text(detail):
+    """What the user is told for a failure with the default error settings."""
+    return GENERIC + " " + detail
+
+
+def java_text(text):
+    """A text as the test classes print it: ASCII as is, anything else as \\uXXXX."""
+    out = []
+    for c in text:
+        code = ord(c)
+        if 0x20 <= code < 0x7F and c != "\\":
+            out.append(c)
+        elif code > 0xFFFF:
+            code -= 0x10000
+            out.append("\\u%04X\\u%04X" % (0xD800 + (code >> 10), 0xDC00 + (code & 0x3FF)))
+        else:
+            out.append("\\u%04X" % code)
+    return "".join(out)
+
+
+def loader_output(db, main_class, args, classpath):
+    """What the test loader prints when run receives these values."""
+    lines = ["loader.db=" + java_text(db), "loader.key=" + KEY_TEXT,
+             "loader.text=" + FIXED_TEXT, "loader.main=" + java_text(main_class),
+             "loader.args=%d" % len(args)]
+    lines += ["loader.arg[%d]=%s" % (i, java_text(a)) for i, a in enumerate(args)]
+    lines.append("loader.classpath=" + java_text(classpath))
+    return "".join(line + "\n" for line in lines)
+
+
+def split_timing(stdout):
+    """(labels of the leading timing lines, the rest of stdout)."""
+    labels = []
+    lines = stdout.split("\n")
+    i = 0
+    while i < len(lines):
+        match = TIMING.fullmatch(lines[i])
+        if not match:
+            break
+        labels.append(match.group(1))
+        i += 1
+    return labels, "\n".join(lines[i:])
+
+
+def _text(data):
+    return data.decode("utf-8", "surrogateescape")
+
+
+def _remove_tree(path):
+    for top, dirs, _ in os.walk(path):
+        for d in dirs:
+            full = os.path.join(top, d)
+            if not os.path.islink(full):
+                os.chmod(full, 0o755)
+    shutil.rmtree(path, ignore_errors=True)
+
+
+class Result:
+    def __init__(self, status, stdout, stderr, debug):
+        self.status, self.stdout, self.stderr, self.debug = status, stdout, stderr, debug
+
+    def __repr__(self):
+        return ("status=%r\n--- stdout\n%s\n--- stderr\n%s\n--- debug\n%s" %
+                (self.status, self.stdout[-4000:], self.stderr[-4000:],
+                 "\n".join(self.debug or [])[-4000:]))
+
+
+class App:
+    """A fresh application folder ROOT/<folder>/launcher with launcher-webview.so beside it and
+    the configuration file launcher.lap."""
+
+    def __init__(self, test, folder="app", module=True):
+        self.test = test
+        self.root = os.path.realpath(tempfile.mkdtemp(prefix="gui-"))
+        test.addCleanup(_remove_tree, self.root)
+        self.dir = os.path.join(self.root, folder)
+        os.makedirs(self.dir)
+        self.exe = os.path.join(self.dir, "launcher")
+        shutil.copy2(LAUNCHER, self.exe)
+        if module:
+            shutil.copy2(WEBVIEW_MODULE, os.path.join(self.dir, MODULE_NAME))
+        self.config = self.exe + ".lap"
+        self.debug_file = os.path.join(self.root, "debug.txt")
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def copy(self, source, rel):
+        full = self.path(rel)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        shutil.copyfile(source, full)
+        return full
+
+    def use_runtime(self, home=None):
+        os.symlink(home or JDK_HOME, self.path("jre64"))
+
+    def configure(self, *lines, debug=False):
+        lines = list(lines) + (["kavri.debug.file=" + self.debug_file] if debug else [])
+        with open(self.config, "wb") as f:
+            f.write("".join(line + "\n" for line in lines).encode())
+
+    def environment(self, display=None, extra=None):
+        env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED}
+        if display:
+            env["DISPLAY"] = display
+        env.update(extra or {})
+        return env
+
+    def start(self, *args, display=None, env=None, cwd=None):
+        """Starts the launcher and returns the process (output captured in files)."""
+        self._out = tempfile.TemporaryFile()
+        self._err = tempfile.TemporaryFile()
+        return subprocess.Popen([self.exe] + list(args), cwd=cwd or self.root,
+                                env=self.environment(display, env), stdin=subprocess.DEVNULL,
+                                stdout=self._out, stderr=self._err, start_new_session=True)
+
+    def finish(self, process, timeout=TIMEOUT):
+        """Waits for a process of start() and returns its Result."""
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            self.test.fail("launcher did not finish within %ss" % timeout)
+        finally:
+            _kill_group(process.pid)
+        outputs = []
+        for stream in (self._out, self._err):
+            stream.seek(0)
+            outputs.append(_text(stream.read()))
+            stream.close()
+        return Result(process.returncode, outputs[0], outputs[1], self.debug_lines())
+
+    def run(self, *args, display=None, env=None, cwd=None, timeout=TIMEOUT):
+        return self.finish(self.start(*args, display=display, env=env, cwd=cwd), timeout)
+
+    def debug_lines(self):
+        if not os.path.exists(self.debug_file):
+            return None
+        with open(self.debug_file, "rb") as f:
+            data = _text(f.read())
+        return data.split("\n")[:-1] if data.endswith("\n") else data.split("\n")
+
+
+def _kill_group(pid):
+    # The web view's helper processes belong to the launcher's session.
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+class GuiTest(unittest.TestCase):
+    maxDiff = None
+
+    def app(self, folder="app", module=True):
+        return App(self, folder, module)
+
+
+
+# --- certificates and signatures -------------------------------------------------------------
+
+def openssl(*args, cwd=None, stdin=None):
+    done = subprocess.run([OPENSSL] + list(args), cwd=cwd, input=stdin, capture_output=True)
+    if done.returncode != 0:
+        raise RuntimeError("openssl %s failed:\n%s" % (" ".join(args), _text(done.stderr)))
+    return _text(done.stdout)
+
+
+class Pki:
+    """Keys and certificates made in a temporary folder: signers under the launcher's CA, under
+    other CAs, self-signed, under an intermediate, expired."""
+
+    def __init__(self, folder):
+        self.dir = folder
+        self._serial = 4096
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def next_serial(self):
+        self._serial += 1
+        return str(self._serial)
+
+    def ca(self, name, subject):
+        """A new self-signed CA: (certificate, key)."""
+        cert, key = self.path(name + ".pem"), self.path(name + ".key")
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-sha256",
+                "-subj", subject, "-set_serial", self.next_serial(), "-keyout", key, "-out", cert,
+                "-addext", "basicConstraints=critical,CA:TRUE",
+                "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        return cert, key
+
+    def self_signed(self, name, subject):
+        cert, key = self.path(name + ".pem"), self.path(name + ".key")
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-sha256",
+                "-subj", subject, "-set_serial", self.next_serial(), "-keyout", key, "-out", cert)
+        return cert, key
+
+    def _request(self, name, subject):
+        key, csr = self.path(name + ".key"), self.path(name + ".csr")
+        openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", subject,
+                "-keyout", key, "-out", csr)
+        return key, csr
+
+    def issued(self, name, subject, issuer, intermediate=False):
+        """A certificate issued by issuer, itself a (certificate, key) pair: (certificate, key)."""
+        key, csr = self._request(name, subject)
+        cert = self.path(name + ".pem")
+        extensions = []
+        if intermediate:
+            ext = self.path(name + ".ext")
+            with open(ext, "w") as f:
+                f.write("basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n")
+            extensions = ["-extfile", ext]
+        openssl("x509", "-req", "-in", csr, "-CA", issuer[0], "-CAkey", issuer[1], "-sha256",
+                "-set_serial", self.next_serial(), "-days", "30", "-out", cert, *extensions)
+        return cert, key
+
+    def expired(self, name, subject, issuer):
+        """A certificate issued by issuer whose validity ended in 2020, made with `openssl ca`,
+        which takes a start and an end date."""
+        key, csr = self._request(name, subject)
+        cert = self.path(name + ".pem")
+        db = self.path(name + "-ca")
+        os.makedirs(db)
+        open(os.path.join(db, "index.txt"), "w").close()
+        with open(os.path.join(db, "serial"), "w") as f:
+            f.write(self.next_serial() + "\n")
+        config = os.path.join(db, "ca.cnf")
+        with open(config, "w") as f:
+            f.write("[ca]\ndefault_ca = test_ca\n[test_ca]\n"
+                    "database = %s/index.txt\nserial = %s/serial\nnew_certs_dir = %s\n"
+                    "default_md = sha256\npolicy = any_name\nunique_subject = no\n"
+                    "[any_name]\ncommonName = supplied\n" % (db, db, db))
+        openssl("ca", "-batch", "-config", config, "-cert", issuer[0], "-keyfile", issuer[1],
+                "-in", csr, "-out", cert, "-notext",
+                "-startdate", "20200101000000Z", "-enddate", "20200201000000Z")
+        return cert, key
+
+
+def sign(content, signature, signers, tool="cms", md="sha256", attributes=True,
+         certs=True, outform="DER", extra_certs=()):
+    """Writes a detached signature of content made by `openssl <tool> -sign -binary`."""
+    args = [tool, "-sign", "-binary", "-in", content, "-outform", outform, "-out", signature,
+            "-md", md]
+    for cert, key in signers:
+        args += ["-signer", cert, "-inkey", key]
+    if not attributes:
+        args.append("-noattr")
+    if not certs:
+        args.append("-nocerts")
+    for extra in extra_certs:
+        args += ["-certfile", extra]
+    openssl(*args)
+    return signature
+
+
+def signer_issuers(signature):
+    """Issuer names of the signer infos of a DER PKCS#7 file, in file order."""
+    text = openssl("pkcs7", "-inform", "DER", "-in", signature, "-print", "-noout")
+    issuers, in_signers, in_serial = [], False, False
+    for line in text.split("\n"):
+        stripped = line.strip()
+        if stripped.startswith("signer_info:"):
+            in_signers = True
+        elif in_signers and stripped == "issuer_and_serial:":
+            in_serial = True
+        elif in_signers and in_serial and stripped.startswith("issuer:"):
+            issuers.append(stripped[len("issuer:"):].strip())
+            in_serial = False
+    return issuers
+
+
+def subject_of(cert):
+    return openssl("x509", "-in", cert, "-noout", "-subject", "-nameopt", "RFC2253")\
+        .strip()[len("subject="):].strip()
+
+
+# --- the virtual X server --------------------------------------------------------------------
+
+class Xvfb:
+    """A virtual X server on a display number it picks itself (-displayfd)."""
+
+    def __init__(self, width=1024, height=768):
+        self.size = (width, height)
+        self.process = None
+        self.display = None
+
+    def start(self):
+        if shutil.which("Xvfb") is None:
+            raise unittest.SkipTest("Xvfb is not installed")
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as reader:
+            while not number.endswith(b"\n"):
+                chunk = reader.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip().isdigit():
+            self.stop()
+            raise unittest.SkipTest("Xvfb did not start")
+        self.display = ":" + number.strip().decode()
+        return self.display
+
+    def stop(self):
+        if self.process is not None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            self.process = None
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED}
+        env["DISPLAY"] = self.display
+        return env
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.env(), capture_output=True,
+                              text=True, timeout=60)
+
+    def windows(self, title):
+        done = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title))
+        return [int(w) for w in done.stdout.split()]
+
+    def wait_for_window(self, title, process, timeout=TIMEOUT):
+        """The id of the visible window with this title; None when the process ended first."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.windows(title)
+            if found:
+                return found[0]
+            if process.poll() is not None:
+                return None
+            time.sleep(0.1)
+        return None
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen."""
+        out = self.xdotool("getwindowgeometry", str(window)).stdout
+        position = re.search(r"Position: (-?\d+),(-?\d+)", out)
+        size = re.search(r"Geometry: (\d+)x(\d+)", out)
+        if not position or not size:
+            raise RuntimeError("no geometry for window %d: %r" % (window, out))
+        return tuple(int(v) for v in position.groups() + size.groups())
+
+    def click(self, x, y):
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.xdotool("click", "1")
+
+    def screenshot(self):
+        done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
+                              capture_output=True, timeout=120)
+        if done.returncode != 0:
+            raise RuntimeError("import failed: " + _text(done.stderr))
+        return Image.from_ppm(done.stdout)
+
+    def close_window(self, window):
+        """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
+        _send_delete(self.display, window)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def _send_delete(display, window):
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+class Image:
+    """An RGB picture: width, height and rows of bytes."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            if data[at:at + 1] == b"#":
+                at = data.index(b"\n", at) + 1
+                continue
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        at += 1
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("not an 8-bit binary PPM")
+        width, height = int(fields[1]), int(fields[2])
+        return cls(width, height, data[at:at + width * height * 3])
+
+    def crop(self, x, y, width, height):
+        rows = [self.pixels[((y + r) * self.width + x) * 3:((y + r) * self.width + x + width) * 3]
+                for r in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def points(self, test):
+        """(x, y) of every pixel whose colour passes test."""
+        found = []
+        for y in range(self.height):
+            row = y * self.width * 3
+            for x in range(self.width):
+                at = row + x * 3
+                if test(self.pixels[at], self.pixels[at + 1], self.pixels[at + 2]):
+                    found.append((x, y))
+        return found
+
+    def save_png(self, path):
+        raw = b"".join(b"\x00" + self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
+                       for y in range(self.height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        png = (b"\x89PNG\r\n\x1a\n"
+               + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+               + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+def bounding_box(points):
+    """(left, top, right, bottom) of points, both ends included; None for no point."""
+    if not points:
+        return None
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return (min(xs), min(ys), max(xs), max(ys))
+
+
+def near(colour, target, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, target))

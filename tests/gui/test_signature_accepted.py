@@ -1,0 +1,75 @@
+"""Loaders whose detached signature holds: the launcher calls run with its five arguments."""
+
+import subprocess
+import unittest
+
+import guitest
+from signing import SignedLoaderTest
+
+ARGS = ("first", "sec ond")
+
+
+class SignatureAccepted(SignedLoaderTest):
+
+    def test_signatures_made_by_openssl_cms_and_smime(self):
+        # Both commands, with and without signed attributes, with each digest the check knows.
+        for tool in ("cms", "smime"):
+            for attributes in (True, False):
+                for md in ("sha256", "sha1", "md5"):
+                    with self.subTest(tool=tool, attributes=attributes, md=md):
+                        app = self.loader_app()
+                        self.sign_loader(app, tool=tool, md=md, attributes=attributes)
+                        self.assertLoaderRan(app.run(*ARGS), ARGS, app=app)
+
+    def test_signers_the_check_accepts(self):
+        pki = self.pki
+        expired = pki.expired("expired", "/CN=Expired loader signer", self.ca)
+        # The case is only worth something when the certificate really is past its end.
+        self.assertNotEqual(0, subprocess.run(
+            [guitest.OPENSSL, "x509", "-in", expired[0], "-noout", "-checkend", "0"],
+            capture_output=True).returncode)
+        # Named so that it sorts after the good signer in the DER set of signer infos.
+        other_ca = pki.ca("other-ca", "/CN=Another certificate authority used by the tests")
+        late_bad = pki.issued("late-bad", "/CN=Signer under the other CA", other_ca)
+        cases = [
+            ("signer issued by the CA", [self.signer], None),
+            ("the CA's own key and certificate", [self.ca], None),
+            ("expired signer issued by the CA", [expired], None),
+            ("first signer good, second under another CA", [self.signer, late_bad],
+             guitest.subject_of(self.ca[0])),
+        ]
+        for name, signers, first_issuer in cases:
+            with self.subTest(name):
+                app = self.loader_app()
+                self.sign_loader(app, signers)
+                if first_issuer is not None:
+                    issuers = guitest.signer_issuers(app.loader + ".p7m")
+                    self.assertEqual(len(signers), len(issuers))
+                    self.assertEqual(first_issuer, issuers[0], "signer order: %r" % issuers)
+                self.assertLoaderRan(app.run(*ARGS), ARGS, app=app)
+
+    def test_main_class_reaches_run_in_dotted_form(self):
+        for configured in ("guitest.app.Hello", "guitest/app/Hello"):
+            with self.subTest(configured):
+                app = self.loader_app(main=configured)
+                self.sign_loader(app)
+                self.assertLoaderRan(app.run(*ARGS), ARGS, main="guitest.app.Hello", app=app)
+
+    def test_arguments_keep_their_order_and_text(self):
+        for args in ((), ("only",), ("a", "", "b c", "caf\u00e9", "--flag=x")):
+            with self.subTest(args=args):
+                app = self.loader_app()
+                self.sign_loader(app)
+                # Empty words are left out of the argument array.
+                self.assertLoaderRan(app.run(*args), [a for a in args if a], app=app)
+
+    def test_relative_loader_path_is_taken_from_the_executable_folder(self):
+        relative = "loader/helmgate.jar"
+        app = self.loader_app(loader_rel=relative, configured=relative)
+        self.sign_loader(app)
+        result = app.run(*ARGS, cwd="/")
+        self.assertLoaderRan(result, ARGS, classpath=relative, app=app)
+
+
+if __name__ == "__main__":
+    unittest.main()
