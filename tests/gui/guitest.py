@@ -15,12 +15,15 @@ Settings come from the environment (the CMake file of this folder sets them):
   LOADER_FIXED_TEXT   the 25-character text built into the launcher
   ARTIFACT_DIR        where the alert screenshot is kept
   GUI_TIMEOUT         seconds one launcher run may take (default 180)
+  LAUNCHER_RUNNER     command put in front of the launcher, e.g. "qemu-i386 -L /" (default none)
+  RUNTIME_DIR_NAME    name of the runtime folder beside the executable (default "jre64")
 """
 
 import ctypes
 import ctypes.util
 import os
 import re
+import shlex
 import shutil
 import signal
 import struct
@@ -52,6 +55,8 @@ FIXED_TEXT = _required("LOADER_FIXED_TEXT")
 ARTIFACT_DIR = os.environ.get("ARTIFACT_DIR", "")
 TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "180"))
 OPENSSL = os.environ.get("OPENSSL", "") or shutil.which("openssl") or "openssl"
+RUNNER = shlex.split(os.environ.get("LAUNCHER_RUNNER", ""))
+RUNTIME_DIR_NAME = os.environ.get("RUNTIME_DIR_NAME", "jre64")
 
 GENERIC = "Error in Java launcher."
 MODULE_NAME = "launcher-webview.so"
@@ -162,7 +167,7 @@ class App:
         return full
 
     def use_runtime(self, home=None):
-        os.symlink(home or JDK_HOME, self.path("jre64"))
+        os.symlink(home or JDK_HOME, self.path(RUNTIME_DIR_NAME))
 
     def configure(self, *lines, debug=False):
         lines = list(lines) + (["kavri.debug.file=" + self.debug_file] if debug else [])
@@ -180,7 +185,7 @@ class App:
         """Starts the launcher and returns the process (output captured in files)."""
         self._out = tempfile.TemporaryFile()
         self._err = tempfile.TemporaryFile()
-        return subprocess.Popen([self.exe] + list(args), cwd=cwd or self.root,
+        return subprocess.Popen(RUNNER + [self.exe] + list(args), cwd=cwd or self.root,
                                 env=self.environment(display, env), stdin=subprocess.DEVNULL,
                                 stdout=self._out, stderr=self._err, start_new_session=True)
 

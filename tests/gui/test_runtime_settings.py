@@ -49,12 +49,12 @@ class RuntimeSettings(guitest.GuiTest):
 
     def test_runtime_folder_without_jvm_library(self):
         app = self.hello_app(runtime=False)
-        os.makedirs(app.path("jre64", "lib", "server"))
+        os.makedirs(app.path(guitest.RUNTIME_DIR_NAME, "lib", "server"))
         result = app.run()
         self.assertEqual(1, result.status, result)
         self.assertEqual("", result.stdout, result)
         self.assertEqual(guitest.error_text(
-            "No JVM library (libjvm.so) found in " + app.path("jre64")) + "\n", result.stderr)
+            "No JVM library (libjvm.so) found in " + app.path(guitest.RUNTIME_DIR_NAME)) + "\n", result.stderr)
 
     def test_library_path_folders_are_joined_by_colons(self):
         cases = [
@@ -88,7 +88,7 @@ class RuntimeSettings(guitest.GuiTest):
         app = self.hello_app("kavri.jvm.dll=libjava.so;libno-such-library.so", debug=True)
         result = app.run()
         self.assertRan(result)
-        home = app.path("jre64")
+        home = app.path(guitest.RUNTIME_DIR_NAME)
         at = result.debug.index("Loading jvm dlls...")
         self.assertEqual(["Loading jvm dlls...",
                           "loading: " + home + "/lib/libjava.so", "done",
