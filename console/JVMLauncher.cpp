@@ -7,9 +7,9 @@
 
 namespace {
 
-void traceTimingLine(const Properties& properties, const std::string& line)
+void traceTimingLine(Properties& properties, const std::string& line)
 {
-    Debug::displayMessage(const_cast<Properties&>(properties).getDebugFile(), line);
+    Debug::displayMessage(properties.getDebugFile(), line);
 }
 
 }

@@ -32,7 +32,7 @@ public:
 
 private:
     // Where a launcher writes its start-up timing lines.
-    using TimingSink = void (*)(const Properties& properties, const std::string& line);
+    using TimingSink = void (*)(Properties& properties, const std::string& line);
 
     // Working directory, JVM library, extra libraries and JVM creation; returns the
     // main thread's JNI environment.

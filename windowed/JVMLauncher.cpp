@@ -20,7 +20,7 @@ const char* const LOADER_METHOD = "run";
 const char* const LOADER_SIGNATURE =
     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;[Ljava/lang/String;)V";
 
-void printTimingLine(const Properties&, const std::string& line)
+void printTimingLine(Properties&, const std::string& line)
 {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
