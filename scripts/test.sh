@@ -3,7 +3,9 @@
 #   build       plain Release build (x86-64)
 #   build-asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   build-i386  the i386 deliverables, their tests run under qemu-i386 on the 32-bit JDK
-# Both trees are always tried; the script exits non-zero when any step of either fails.
+# and then builds build-fuzz (clang, libFuzzer) and runs its fuzz targets for 60 seconds
+# each (scripts/fuzz.sh).
+# Every step is always tried; the script exits non-zero when any of them fails.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -38,10 +40,15 @@ run_tree build
 run_tree build-asan -DLAUNCHER_SANITIZE=ON
 run_tree build-i386 -DCMAKE_TOOLCHAIN_FILE=programs/toolchain-i386.cmake
 
+echo "=== build-fuzz: fuzz targets"
+if ! scripts/fuzz.sh --seconds 60; then
+  failures+=("build-fuzz: fuzzing")
+fi
+
 echo
 if [ "${#failures[@]}" -gt 0 ]; then
   echo "test.sh: FAILED:"
   printf '  %s\n' "${failures[@]}"
   exit 1
 fi
-echo "test.sh: all builds and tests passed (build, build-asan, build-i386)"
+echo "test.sh: all builds and tests passed (build, build-asan, build-i386) and fuzzing found nothing (build-fuzz)"
