@@ -143,3 +143,24 @@ def percentile(values, fraction):
 
 def median(values):
     return statistics.median(values)
+
+
+def interleaved_runs(commands, runs, warmup=0):
+    """Runs every command of the {name: argv} map `runs` times, rotating their order from run
+    to run so no command always comes first; returns wall times (ms) and peak RSS (MiB) per
+    name. Any non-zero status ends the benchmark."""
+    for _ in range(warmup):
+        for argv in commands.values():
+            run_once(argv)
+    walls = {name: [] for name in commands}
+    rss = {name: [] for name in commands}
+    order = list(commands)
+    for i in range(runs):
+        turn = i % len(order)
+        for name in order[turn:] + order[:turn]:
+            wall, peak, code = run_once(commands[name])
+            if code != 0:
+                sys.exit(f"{name} ended with status {code} on run {i + 1}")
+            walls[name].append(wall * 1000.0)
+            rss[name].append(peak / 1024.0)
+    return walls, rss

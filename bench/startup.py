@@ -59,20 +59,7 @@ def main():
             if code != 0 or out.strip() != "Hello":
                 sys.exit(f"{name} did not print Hello (status {code}):\n{out}{err}")
 
-        for _ in range(args.warmup):
-            for argv in commands.values():
-                common.run_once(argv)
-
-        walls = {name: [] for name in commands}
-        rss = {name: [] for name in commands}
-        order = list(commands)
-        for i in range(args.runs):
-            for name in (order if i % 2 == 0 else reversed(order)):
-                wall, peak, code = common.run_once(commands[name])
-                if code != 0:
-                    sys.exit(f"{name} ended with status {code} on run {i + 1}")
-                walls[name].append(wall * 1000.0)
-                rss[name].append(peak / 1024.0)
+        walls, rss = common.interleaved_runs(commands, args.runs, args.warmup)
 
         print(f"Start-up of a Hello class, JDK {jdk}, {args.runs} interleaved runs each")
         print(f"  launcher: {launcher} (copied as {exe})")
