@@ -23,18 +23,17 @@ std::string dynamicLoaderError()
     return text == nullptr ? std::string("unknown error") : std::string(text);
 }
 
-bool exceptionPending(JNIEnv* env)
+}
+
+bool JVMLauncher::exceptionPending(JNIEnv* env)
 {
     return env->ExceptionOccurred() != nullptr;
 }
 
-// Describes the pending Java exception on standard error, then fails with `message`.
-[[noreturn]] void failDescribing(JNIEnv* env, const std::string& message)
+void JVMLauncher::failDescribing(JNIEnv* env, const std::string& message)
 {
     env->ExceptionDescribe();
     throw message;
-}
-
 }
 
 JVMLauncher::JVMLauncher(Properties* properties)

@@ -55,6 +55,9 @@ private:
     void runHelmgateLoader(JNIEnv* env, const std::string& mainClass, TimingSink timing);
     jobjectArray buildArgumentArray(JNIEnv* env, const std::string& mainClass);
     void destroyJvm();
+    static bool exceptionPending(JNIEnv* env);
+    // Describes the pending Java exception on standard error, then fails with `message`.
+    [[noreturn]] static void failDescribing(JNIEnv* env, const std::string& message);
     // Reports the failure in flight; never returns.
     [[noreturn]] void reportLaunchFailure();
     void trace(const std::string& line);

@@ -67,17 +67,15 @@ void JVMLauncher::runHelmgateLoader(JNIEnv* env, const std::string& mainClass, T
         throw std::string("Helmgate loader is corrupt");
     }
     jclass loaderType = env->FindClass(LOADER_CLASS);
-    if (env->ExceptionOccurred() != nullptr) {
-        env->ExceptionDescribe();
-        throw std::string("Error occurred while attempting to find Java class ") + LOADER_CLASS_DOTTED;
+    if (exceptionPending(env)) {
+        failDescribing(env, std::string("Error occurred while attempting to find Java class ") + LOADER_CLASS_DOTTED);
     }
     if (loaderType == nullptr) {
         throw std::string("Cannot find main Java class ") + LOADER_CLASS_DOTTED;
     }
     jmethodID run = env->GetStaticMethodID(loaderType, LOADER_METHOD, LOADER_SIGNATURE);
-    if (env->ExceptionOccurred() != nullptr) {
-        env->ExceptionDescribe();
-        throw "Error occurred while getting main method in Java class " + mainClass;
+    if (exceptionPending(env)) {
+        failDescribing(env, "Error occurred while getting main method in Java class " + mainClass);
     }
     if (run == nullptr) {
         throw std::string("Cannot find main method in Java class.");
@@ -95,9 +93,8 @@ void JVMLauncher::runHelmgateLoader(JNIEnv* env, const std::string& mainClass, T
 
     splashStep(timing);
     env->CallStaticVoidMethod(loaderType, run, database, key, loaderText, dottedMainClass, arguments);
-    if (env->ExceptionOccurred() != nullptr) {
-        env->ExceptionDescribe();
-        throw "Error occured while calling main method in Java class " + mainClass;
+    if (exceptionPending(env)) {
+        failDescribing(env, "Error occured while calling main method in Java class " + mainClass);
     }
     destroyJvm();
 }
