@@ -17,7 +17,8 @@ BASE_PACKAGES=(
 
 # Packages for the windowed launcher and the i386 builds and their tests
 # (GTK 3 / WebKit2GTK / OpenSSL headers, 32-bit libraries and JDK, a virtual X server,
-# window automation and screenshots, user-mode emulation for i386 programs, clang).
+# window automation and screenshots, user-mode emulation for i386 programs, the openssl command
+# that signs the test loaders, clang with libFuzzer and its sanitizer runtimes).
 # Entries ending in ":i386" need the i386 architecture, which is added first when missing.
 WINDOWED_AND_I386_PACKAGES=(
   g++-multilib
@@ -33,7 +34,9 @@ WINDOWED_AND_I386_PACKAGES=(
   xdotool
   imagemagick
   qemu-user
+  openssl
   clang
+  libclang-rt-14-dev
 )
 
 WANTED=("${BASE_PACKAGES[@]}" "${WINDOWED_AND_I386_PACKAGES[@]}")

@@ -2,6 +2,7 @@
 been created, the message goes to standard error (no display is set) and the status is 1."""
 
 import os
+import random
 import unittest
 
 import guitest
@@ -81,7 +82,8 @@ class SignatureRejected(SignedLoaderTest):
 
         def random_bytes(app):
             with open(app.loader + ".p7m", "wb") as f:
-                f.write(os.urandom(2048))
+                # Fixed seed: the same bytes on every run, so a failure can be repeated.
+                f.write(random.Random(2048).randbytes(2048))
 
         def truncated(cut):
             def write(app):
