@@ -155,6 +155,16 @@ void Properties::setCustomJavaHomePath(const std::string& path)
     storePresentPathAbsolute(m_customJavaHomePath, path);
 }
 
+void Properties::setHelmgateLoaderPath(const std::string& value)
+{
+    // Taken from the executable's folder when relative, like the jar folders, so the
+    // archive and its signature are found after the launch changes to its working
+    // directory.
+    m_helmgateLoaderPath = value.empty() ? value
+        : LocalUtilities::convertUTF8ToWideString(
+            PathText::resolveAgainst(m_selfHomePath, LocalUtilities::convertWideStringToUTF8(value)));
+}
+
 void Properties::storePresentPathAbsolute(std::string& member, const std::string& path)
 {
     const std::string text = LocalUtilities::convertWideStringToUTF8(std::string(path.c_str()));

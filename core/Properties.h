@@ -101,7 +101,7 @@ public:
     void setBestJvmInfo(JVMInfo* info) { m_bestJvmInfo = info; }
     JVMInfo* getBestJvmInfo() const { return m_bestJvmInfo; }
 
-    void setHelmgateLoaderPath(const std::string& value) { m_helmgateLoaderPath = value; }
+    void setHelmgateLoaderPath(const std::string& value);
     std::string& getHelmgateLoaderPath() { return m_helmgateLoaderPath; }
     void setHelmgateLoaderDb(const std::string& value) { m_helmgateLoaderDb = value; }
     std::string& getHelmgateLoaderDb() { return m_helmgateLoaderDb; }

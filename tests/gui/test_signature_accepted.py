@@ -64,11 +64,15 @@ class SignatureAccepted(SignedLoaderTest):
                 self.assertLoaderRan(app.run(*args), [a for a in args if a], app=app)
 
     def test_relative_loader_path_is_taken_from_the_executable_folder(self):
+        # Made absolute when read, so a working directory elsewhere does not lose it.
         relative = "loader/helmgate.jar"
-        app = self.loader_app(loader_rel=relative, configured=relative)
-        self.sign_loader(app)
-        result = app.run(*ARGS, cwd="/")
-        self.assertLoaderRan(result, ARGS, classpath=relative, app=app)
+        for name, extra in [("started elsewhere", []),
+                            ("working directory elsewhere", ["kavri.working.dir=/"])]:
+            with self.subTest(name):
+                app = self.loader_app(*extra, loader_rel=relative, configured=relative)
+                self.sign_loader(app)
+                result = app.run(*ARGS, cwd="/")
+                self.assertLoaderRan(result, ARGS, classpath=app.loader, app=app)
 
 
 if __name__ == "__main__":
