@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -90,8 +91,7 @@ JNIEnv* JVMLauncher::startJvm(TimingSink timing)
     JVMInfo* runtime = m_pProperties->getBestJvmInfo();
     if (runtime == nullptr) {
         trace("No best JVM embedded is found");
-        // A runtime folder without a JVM library cannot start anything: say so.
-        throw "No JVM library (libjvm.so) found in " + JVMChooser(m_pProperties).getEmbeddedJvmDir();
+        throw noRuntimeMessage();
     }
 
     trace("The chosen JVM: " + runtime->toString());
@@ -101,14 +101,26 @@ JNIEnv* JVMLauncher::startJvm(TimingSink timing)
     trace("pJvmPath()=" + runtime->getJvmPath());
 
     const std::string jvmPath = runtime->getJvmPath();
-    void* jvmLibrary = dlopen(jvmPath.c_str(), RTLD_NOW);
-    if (jvmLibrary == nullptr) {
-        throw "Could not load the JVM library " + jvmPath + ": " + dynamicLoaderError();
-    }
+    void* jvmLibrary = openJvmLibrary(jvmPath);
     loadJvmDlls(runtime->getJavaHomePath());
     timingLine(timing, "Load JVM Lib in :", launchStart);
 
     return createJvm(jvmLibrary, jvmPath, timing);
+}
+
+std::string JVMLauncher::noRuntimeMessage()
+{
+    // A runtime folder without a JVM library cannot start anything: say so.
+    return "No JVM library (libjvm.so) found in " + JVMChooser(m_pProperties).getEmbeddedJvmDir();
+}
+
+void* JVMLauncher::openJvmLibrary(const std::string& jvmPath)
+{
+    void* library = dlopen(jvmPath.c_str(), RTLD_NOW);
+    if (library == nullptr) {
+        throw "Could not load the JVM library " + jvmPath + ": " + dynamicLoaderError();
+    }
+    return library;
 }
 
 JNIEnv* JVMLauncher::createJvm(void* jvmLibrary, const std::string& jvmPath, TimingSink timing)
@@ -359,7 +371,7 @@ void JVMLauncher::loadAdditionaleWindowsLibrary()
         "\\bin\\vcruntime140.dll",
     };
     for (const char* name : LIBRARIES) {
-        if (std::string(name) == "\\bin\\vcruntime140.dll") {
+        if (name == LIBRARIES[std::size(LIBRARIES) - 1]) {
             trace("load vcruntime140.dll (for Java 11+)...");
         }
         if (!loads(name)) {
@@ -377,7 +389,7 @@ void JVMLauncher::launch()
         }
         JVMInfo* runtime = m_pProperties->getBestJvmInfo();
         if (runtime == nullptr) {
-            throw "No JVM library (libjvm.so) found in " + JVMChooser(m_pProperties).getEmbeddedJvmDir();
+            throw noRuntimeMessage();
         }
         if (!m_pProperties->getDebugFile().empty()) {
             trace("The chosen JVM: " + runtime->toString());
@@ -394,10 +406,7 @@ void JVMLauncher::launch()
             }
         }
         const std::string jvmPath = runtime->getJvmPath();
-        void* jvmLibrary = dlopen(jvmPath.c_str(), RTLD_NOW);
-        if (jvmLibrary == nullptr) {
-            throw "Could not load the JVM library " + jvmPath + ": " + dynamicLoaderError();
-        }
+        void* jvmLibrary = openJvmLibrary(jvmPath);
         m_pProperties->evaluateMemorySettings();
         JNIEnv* env = createJvm(jvmLibrary, jvmPath, nullptr);
         callMainMethod(env, m_pProperties->getMainClass());

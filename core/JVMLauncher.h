@@ -38,6 +38,10 @@ private:
     // main thread's JNI environment.
     JNIEnv* startJvm(TimingSink timing);
     void loadJvmDlls(const std::string& javaHome);
+    // The failure text when no runtime was chosen.
+    std::string noRuntimeMessage();
+    // The JVM library's handle; a library that does not load is a failure.
+    void* openJvmLibrary(const std::string& jvmPath);
     // Fills the start record; `loaderPath` (empty in the console launcher) replaces
     // the jar list on the class path when no option line names the class path.
     void fillJavaVMInitArgs(JavaVMInitArgs& args, const std::string& loaderPath);
