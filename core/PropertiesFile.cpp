@@ -7,8 +7,7 @@
 #include "Properties.h"
 #include "PropertiesCustom.h"
 #include "PropertyValueVariables.h"
-
-#include <fstream>
+#include "RegularFile.h"
 
 const char PropertiesFile::LINE_CONTINUATION_CARET = '^';
 
@@ -38,11 +37,17 @@ void PropertiesFile::loadPropertiesFromFile()
         const std::string fileName = getPropertiesFileName();
         Entries entries;
         {
-            std::ifstream in(fileName, std::ios::in | std::ios::binary);
-            if (!in.is_open()) {
+            std::string content;
+            switch (RegularFile::read(fileName, content)) {
+            case RegularFile::Outcome::Read:
+                break;
+            case RegularFile::Outcome::ReadFailed:
+                // Never a configuration made of the part that could be read.
+                ErrHandler::severeError("Error loading properties from configuration file.");
+            default:
                 ErrHandler::severeError("Could not open file " + fileName);
             }
-            loadProps_NoCommentsBlanks(in, entries);
+            loadProps_NoCommentsBlanks(content, entries);
         }
         PropertyValueVariables variables(m_properties);
         PropertiesCustom custom;
@@ -59,15 +64,25 @@ void PropertiesFile::loadPropertiesFromFile()
     }
 }
 
-void PropertiesFile::loadProps_NoCommentsBlanks(std::istream& in, Entries& entries)
+void PropertiesFile::loadProps_NoCommentsBlanks(const std::string& content, Entries& entries)
 {
+    // An editor's byte-order mark would otherwise become part of the first line.
+    static const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
     std::string pending;
     uint32_t pendingRow = 0;
     bool groupOpen = false;
     uint32_t row = 0;
     std::string line;
-    // Lines are read whole, however long: cutting one would corrupt its setting.
-    while (std::getline(in, line)) {
+    std::string::size_type at = content.compare(0, BYTE_ORDER_MARK.size(), BYTE_ORDER_MARK) == 0 ? BYTE_ORDER_MARK.size() : 0;
+    // Lines are taken whole, however long: cutting one would corrupt its setting. The
+    // last line counts without a line feed; after the last line feed no line begins.
+    while (at < content.size()) {
+        std::string::size_type end = content.find('\n', at);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        line.assign(content, at, end - at);
+        at = end + 1;
         ++row;
         const std::string::size_type zero = line.find('\0');
         if (zero != std::string::npos) {

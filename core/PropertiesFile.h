@@ -2,7 +2,6 @@
 
 #include "PropertyFileEntry.h"
 
-#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +23,9 @@ public:
 
     std::string& getPropertiesFileName();
     void loadPropertiesFromFile();
-    void loadProps_NoCommentsBlanks(std::istream& in, Entries& entries);
+    // Splits the file's bytes into logical lines; one leading UTF-8 byte-order mark
+    // is skipped.
+    void loadProps_NoCommentsBlanks(const std::string& content, Entries& entries);
 
     static bool isComment(const std::string& text);
     static bool isLineTerminatorEscaped(const std::string& text);

@@ -1,5 +1,7 @@
 """The configuration file's line syntax, observed through the arguments that reach Java."""
 
+import os
+import socket
 import unittest
 
 from harness import LauncherTest, error_line, probe_output
@@ -120,6 +122,80 @@ class LineSyntax(LauncherTest):
                 result = app.run()
                 self.assertRun(result, 1, error_line(
                     "No main class is configured (kavri.main.class)"), stderr="")
+
+
+class ByteOrderMark(LauncherTest):
+    def setUp(self):
+        self.requireJdk()
+
+    def test_one_leading_mark_is_skipped(self):
+        bom = b"\xef\xbb\xbf"
+        cases = [
+            # name, file text, exit status, stdout
+            ("mark before the first line", bom + HEAD + b"kavri.main.argument=x\n", 0,
+             probe_output(["x"])),
+            ("mark on a line of its own", bom + b"\n" + HEAD, 0, probe_output()),
+            ("a second mark is part of the first line", bom + bom + HEAD, 1,
+             error_line("No main class is configured (kavri.main.class)")),
+            ("a mark on a later line stays", HEAD + bom + b"kavri.main.argument=y\n", 0,
+             probe_output()),
+        ]
+        for name, text, status, stdout in cases:
+            with self.subTest(name):
+                app = self.app()
+                app.add_jar()
+                app.use_runtime()
+                app.write_config(text)
+                self.assertRun(app.run(), status, stdout, stderr="")
+
+
+class FileKinds(LauncherTest):
+    """The configuration file must be a regular file, read whole."""
+
+    def test_what_the_configuration_file_may_be(self):
+        def folder(app):
+            os.mkdir(app.config)
+
+        def fifo(app):
+            os.mkfifo(app.config)
+
+        def link_to(target):
+            return lambda app: os.symlink(target, app.config)
+
+        def bound_socket(app):
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.addCleanup(listener.close)
+            listener.bind(app.config)
+
+        def link_to_regular_file(app):
+            app.write("real.lap", HEAD.decode() + "kavri.main.argument=through the link\n")
+            os.symlink("real.lap", app.config)
+
+        not_opened = "Could not open file {config}"
+        cases = [
+            # name, makes the file, exit status, detail or None for the probe's output
+            ("a folder", folder, 1, not_opened),
+            ("a link to a folder", link_to("/"), 1, not_opened),
+            ("a FIFO without a writer", fifo, 1, not_opened),
+            ("a device", link_to("/dev/zero"), 1, not_opened),
+            ("a socket", bound_socket, 1, not_opened),
+            ("a dangling link", link_to("missing.lap"), 1, not_opened),
+            # Reading offset 0 of a process's own memory fails with an I/O error.
+            ("a read error", link_to("/proc/self/mem"), 1,
+             "Error loading properties from configuration file."),
+            ("a link to a regular file", link_to_regular_file, 0, None),
+        ]
+        for name, make, status, detail in cases:
+            with self.subTest(name):
+                if detail is None:
+                    self.requireJdk()
+                app = self.app()
+                app.add_jar()
+                app.use_runtime()
+                make(app)
+                stdout = (probe_output(["through the link"]) if detail is None
+                          else error_line(detail.format(config=app.config)))
+                self.assertRun(app.run(), status, stdout, stderr="")
 
 
 class CarriageReturns(LauncherTest):

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,11 +116,10 @@ void removeFixture()
 // nothing but the fixture. Every other input is fuzzed unchanged.
 bool mustSkip(const std::string& text)
 {
-    std::istringstream in(text);
     PropertiesFile::Entries lines;
     Properties scratch;
     PropertiesFile reader(&scratch);
-    reader.loadProps_NoCommentsBlanks(in, lines);
+    reader.loadProps_NoCommentsBlanks(text, lines);
     bool recursive = false;
     bool leaves = false;
     for (const auto& line : lines) {

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -24,9 +23,8 @@ Lines readLines(const std::string& input)
 {
     Properties properties;
     PropertiesFile reader(&properties);
-    std::istringstream in(input);
     PropertiesFile::Entries entries;
-    reader.loadProps_NoCommentsBlanks(in, entries);
+    reader.loadProps_NoCommentsBlanks(input, entries);
     Lines lines;
     for (const auto& entry : entries) {
         lines.emplace_back(entry->getRowNumber(), entry->getText());
@@ -68,6 +66,14 @@ TEST(PropertiesFileReader, SplitsTheInputIntoLogicalLines)
         {"line of 4999 bytes read whole", std::string(4999, 'x') + "\nb\n", {{1, std::string(4999, 'x')}, {2, "b"}}},
         {"line of 10000 bytes read whole", "k=" + std::string(9998, 'v') + "\nb\n",
             {{1, "k=" + std::string(9998, 'v')}, {2, "b"}}},
+        {"a leading byte-order mark is skipped", "\xEF\xBB\xBFkavri.main.class=Main\n", {{1, "kavri.main.class=Main"}}},
+        {"only one byte-order mark is skipped", "\xEF\xBB\xBF\xEF\xBB\xBF" "a=1\n", {{1, "\xEF\xBB\xBF" "a=1"}}},
+        {"a byte-order mark alone is an empty file", "\xEF\xBB\xBF", {}},
+        {"a byte-order mark on its own line leaves row 1 blank", "\xEF\xBB\xBF\nb\n", {{2, "b"}}},
+        {"a comment after the byte-order mark", "\xEF\xBB\xBF# note\nb\n", {{2, "b"}}},
+        {"a byte-order mark on a later line stays", "a=1\n\xEF\xBB\xBF" "b=2\n", {{1, "a=1"}, {2, "\xEF\xBB\xBF" "b=2"}}},
+        {"a byte-order mark after blanks stays", " \xEF\xBB\xBF" "a=1\n", {{1, "\xEF\xBB\xBF" "a=1"}}},
+        {"two bytes of a byte-order mark stay", "\xEF\xBB" "a=1\n", {{1, "\xEF\xBB" "a=1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,9 +85,8 @@ TEST(PropertiesFileReader, EntriesStartWithoutNameAndValue)
 {
     Properties properties;
     PropertiesFile reader(&properties);
-    std::istringstream in("kavri.main.argument=a\n");
     PropertiesFile::Entries entries;
-    reader.loadProps_NoCommentsBlanks(in, entries);
+    reader.loadProps_NoCommentsBlanks("kavri.main.argument=a\n", entries);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->getName(), "");
     EXPECT_EQ(entries[0]->getValue(), "");
@@ -92,14 +97,12 @@ TEST(PropertiesFileReader, AppendsToTheGivenList)
     Properties properties;
     PropertiesFile reader(&properties);
     PropertiesFile::Entries entries;
-    std::istringstream first("a\n");
-    std::istringstream second("b\n");
-    reader.loadProps_NoCommentsBlanks(first, entries);
-    reader.loadProps_NoCommentsBlanks(second, entries);
+    reader.loadProps_NoCommentsBlanks("a\n", entries);
+    reader.loadProps_NoCommentsBlanks("b\n", entries);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]->getText(), "a");
     EXPECT_EQ(entries[1]->getText(), "b");
-    EXPECT_EQ(entries[1]->getRowNumber(), 1u) << "rows count from the start of each stream";
+    EXPECT_EQ(entries[1]->getRowNumber(), 1u) << "rows count from the start of each content";
 }
 
 TEST(PropertiesFileReader, LineTests)

@@ -1,0 +1,76 @@
+#include "RegularFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Owns an open descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(const std::string& path)
+        // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+}
+
+RegularFile::Outcome RegularFile::read(const std::string& path, std::string& content)
+{
+    content.clear();
+    const Descriptor file(path);
+    if (file.get() < 0) {
+        return Outcome::NotOpened;
+    }
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0) {
+        return Outcome::ReadFailed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Outcome::NotRegular;
+    }
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return Outcome::ReadFailed;
+        }
+        if (got == 0) {
+            break;
+        }
+        data.append(buffer, static_cast<std::string::size_type>(got));
+    }
+    // Files of the kernel's own file systems report no size (0) and are read to their
+    // end; a file that ends before the size it reported was not read whole.
+    if (static_cast<unsigned long long>(data.size()) < static_cast<unsigned long long>(info.st_size)) {
+        return Outcome::ReadFailed;
+    }
+    content.swap(data);
+    return Outcome::Read;
+}
+
+bool RegularFile::opens(const std::string& path)
+{
+    return Descriptor(path).get() >= 0;
+}
