@@ -1,7 +1,9 @@
 #include "Debug.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 void Debug::displayMessage(const std::string& fileName, const std::string& message)
 {
@@ -9,13 +11,25 @@ void Debug::displayMessage(const std::string& fileName, const std::string& messa
         return;
     }
     // Opened and closed per line, so the trace survives however the process ends.
-    FILE* file = std::fopen(fileName.c_str(), "a");
-    if (file == nullptr) {
+    // O_NONBLOCK: a FIFO without a reader fails to open instead of stopping the
+    // launch, and a full one drops the rest of the line.
+    const int file = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (file < 0) {
         return;
     }
-    std::fwrite(message.c_str(), 1, std::strlen(message.c_str()), file);
-    std::fputc('\n', file);
-    std::fclose(file);
+    std::string line(message.c_str(), std::strlen(message.c_str()));
+    line += '\n';
+    for (std::string::size_type written = 0; written < line.size();) {
+        const ssize_t count = write(file, line.data() + written, line.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        written += static_cast<std::string::size_type>(count);
+    }
+    close(file);
 }
 
 void Debug::displayDevelopmentMessage(const std::string& message)

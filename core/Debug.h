@@ -2,8 +2,9 @@
 
 #include <string>
 
-// Appends trace lines to the debug file; an empty name, or a file that cannot be
-// written, silently drops the line.
+// Appends trace lines to the debug file; an empty name, a file that cannot be
+// written, or one that would make the launch wait (a FIFO without a reader)
+// silently drops the line.
 class Debug {
 public:
     Debug() = default;

@@ -236,6 +236,13 @@ class DebugFile(LauncherTest):
                     before.append(os.path.basename(where))
                 self.assertEqual(sorted(before), sorted(os.listdir(app.dir)))
 
+    def test_fifo_without_a_reader_drops_the_trace(self):
+        # Opening it for writing would wait for a reader for ever.
+        app = self.probe_app("kavri.debug.file=${SELF_HOME}/trace.fifo")
+        os.mkfifo(app.path("trace.fifo"))
+        result = app.run()
+        self.assertRun(result, 0, probe_output(), stderr="")
+
     def test_trace_is_appended(self):
         app = self.probe_app(debug=True)
         with open(app.debug_file, "w") as f:
