@@ -5,13 +5,43 @@
 #include "PathText.h"
 #include "Properties.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 Properties* getProperties(int argc, char** argv);
 void launchJavaMainMethod(Properties* properties);
 int on_extract_entry(const char* name, void* arg);
+
+namespace {
+
+// The executable's path from the first command-line word. A word with a "/" is the
+// path the user gave, made absolute (a link reads the configuration beside the
+// link). A bare name was found on PATH, or the word is empty: taken from the
+// current directory it would make any folder the user works in supply the
+// configuration and the JVM, so the file the kernel started is used.
+std::string executablePath(const char* word)
+{
+    if (std::strchr(word, '/') != nullptr) {
+        return PathText::absolute(word);
+    }
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            throw "Could not read the executable's path from /proc/self/exe: " + std::string(std::strerror(errno));
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}
 
 Properties* getProperties(int argc, char** argv)
 {
@@ -21,7 +51,7 @@ Properties* getProperties(int argc, char** argv)
             throw std::runtime_error("started without an executable word");
         }
         // Formed before anything reads or changes the current directory.
-        properties->setFullPathAndNameOfExe(LocalUtilities::convertUTF8ToWideString(PathText::absolute(argv[0])));
+        properties->setFullPathAndNameOfExe(LocalUtilities::convertUTF8ToWideString(executablePath(argv[0])));
 
         static char callerDir[4097];
         if (callerDir[0] == '\0' && getcwd(callerDir, 4096) == nullptr) {

@@ -166,11 +166,20 @@ class App:
         with open(self.config, "wb") as f:
             f.write(data.encode() if isinstance(data, str) else data)
 
-    def run(self, *args, cwd=None, env=None, argv0=None, prefix=(), timeout=TIMEOUT):
+    def run(self, *args, cwd=None, env=None, argv0=None, executable=None, prefix=(),
+            timeout=TIMEOUT):
+        """Starts the launcher with the first word argv0 (default: its path). With executable,
+        that file is started and argv0 is only the first word it sees (under an emulator
+        through its -0 option)."""
         environment = {k: v for k, v in os.environ.items() if k not in _SCRUBBED}
         environment.update(env or {})
-        command = list(prefix) + RUNNER + [argv0 or self.exe] + list(args)
-        process = subprocess.Popen(command, cwd=cwd or self.root, env=environment,
+        if executable is not None and RUNNER:
+            command = list(prefix) + RUNNER + ["-0", argv0, executable] + list(args)
+            executable = None
+        else:
+            command = list(prefix) + RUNNER + [self.exe if argv0 is None else argv0] + list(args)
+        process = subprocess.Popen(command, executable=executable, cwd=cwd or self.root,
+                                   env=environment,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, start_new_session=True)
         try:

@@ -1,6 +1,7 @@
 """Start-up: how the executable finds itself and its configuration file, and how errors read."""
 
 import os
+import shutil
 import unittest
 
 from harness import RUNNER, RUNTIME_DIR_NAME, LauncherTest, error_line, probe_output
@@ -53,6 +54,48 @@ class ExecutablePath(LauncherTest):
                 os.mkdir(gone)
                 result = app.run(prefix=["bash", "-c", script, gone], cwd=app.root)
                 self.assertRun(result, 1, error_line(), stderr="")
+
+
+class ExecutableStartedByName(LauncherTest):
+    """A first word without "/" names no place: the executable is the file the kernel started,
+    never a file of the current directory."""
+
+    def setUp(self):
+        self.requireJdk()
+
+    def hostile_folder(self, app):
+        """A current directory holding a configuration and a runtime of its own."""
+        hostile = os.path.join(app.root, "hostile")
+        os.makedirs(hostile)
+        with open(os.path.join(hostile, "launcher.lap"), "w") as f:
+            f.write("kavri.main.class=demo.app.Probe\nkavri.classpath.jars.dir=%s\n"
+                    "kavri.main.argument=read the hostile configuration\n" % app.path("lib"))
+        os.symlink(os.readlink(app.runtime), os.path.join(hostile, RUNTIME_DIR_NAME))
+        return hostile
+
+    def test_bare_or_empty_first_word(self):
+        cases = [
+            # name, folder put in front of PATH (relative to the root) or None, first word
+            ("bare name found on PATH", "app", "launcher"),
+            ("bare name of a link on PATH", "bin", "tool"),
+            ("empty first word", None, ""),
+        ]
+        for name, path_dir, word in cases:
+            with self.subTest(name):
+                app = self.probe_app(*WHERE_ARGS)
+                hostile = self.hostile_folder(app)
+                os.makedirs(os.path.join(app.root, "bin"))
+                os.symlink(app.exe, os.path.join(app.root, "bin", "tool"))
+                env = {}
+                executable = app.exe
+                if path_dir is not None:
+                    env["PATH"] = os.path.join(app.root, path_dir) + ":" + os.environ["PATH"]
+                    # Without an emulator the system's own PATH lookup finds the file.
+                    executable = shutil.which(word, path=env["PATH"]) if RUNNER else None
+                result = app.run(cwd=hostile, argv0=word, executable=executable, env=env)
+                self.assertRun(result, 0, probe_output(
+                    ["exe=" + app.dir, "self=" + app.dir, "caller=" + hostile,
+                     "home=" + app.runtime]), stderr="")
 
 
 class ConfigurationFileName(LauncherTest):
