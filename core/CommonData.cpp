@@ -2,6 +2,7 @@
 
 #include "LocalUtilities.h"
 #include "LauncherBuildSettings.h"
+#include "RegularFile.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -10,6 +11,7 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -50,6 +52,15 @@ void printLibraryErrors()
     }
 }
 
+// A read-only stream over bytes that outlive it; none for more than the library can
+// address.
+BIO* memoryStream(const std::string& bytes)
+{
+    return bytes.size() > static_cast<std::string::size_type>(INT_MAX)
+        ? nullptr
+        : BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 // The certificate among those the signature carries that matches the signer's
 // issuer and serial number; owned by the PKCS#7 object.
 X509* findSignerCertificate(STACK_OF(X509)* certificates, PKCS7_ISSUER_AND_SERIAL* issuerAndSerial)
@@ -76,14 +87,20 @@ int verify_p7m(const char* signatureFile, const char* contentFile)
     EVP_add_digest(EVP_mdc2());
 #endif
 
-    Bio signatureStream(BIO_new_file(signatureFile, "rb"));
+    // Both files are read whole first: only a regular file's complete content can be
+    // what was signed (a directory or a FIFO would be read as empty, or never end).
+    std::string signatureBytes;
+    const bool signatureRead = RegularFile::read(signatureFile, signatureBytes) == RegularFile::Outcome::Read;
+    Bio signatureStream(signatureRead ? memoryStream(signatureBytes) : nullptr);
     std::unique_ptr<PKCS7, Pkcs7Free> p7(signatureStream ? d2i_PKCS7_bio(signatureStream.get(), nullptr) : nullptr);
     if (!p7) {
         fprintf(stderr, "unable to load PKCS7 object\n");
         printLibraryErrors();
         return -1;
     }
-    Bio content(BIO_new_file(contentFile, "rb"));
+    std::string contentBytes;
+    const bool contentRead = RegularFile::read(contentFile, contentBytes) == RegularFile::Outcome::Read;
+    Bio content(contentRead ? memoryStream(contentBytes) : nullptr);
     if (!content) {
         Bio err(BIO_new_fp(stderr, BIO_NOCLOSE));
         if (err) {

@@ -7,6 +7,7 @@
 
 // True when the detached DER PKCS#7 signature in `signatureFile` holds for
 // `contentFile` and its first signer's certificate is issued under the built-in CA.
+// Both must be regular files (links followed) that can be read whole.
 bool p7m_verify(std::string signatureFile, std::string contentFile);
 
 std::string getArrA();

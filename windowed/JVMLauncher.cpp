@@ -8,9 +8,9 @@
 #include "LocalUtilities.h"
 #include "PathText.h"
 #include "Properties.h"
+#include "RegularFile.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -60,7 +60,7 @@ void JVMLauncher::runHelmgateLoader(JNIEnv* env, const std::string& mainClass, T
     const int64_t verifyStart = getCurrentMillisec();
     const std::string content = LocalUtilities::convertWideStringToUTF8(m_pProperties->getHelmgateLoaderPath());
     const std::string signature = content + ".p7m";
-    if (!std::ifstream(signature, std::ios::binary).is_open()) {
+    if (!RegularFile::opens(signature)) {
         throw std::string("Helmgate loader Signature is not valid");
     }
     if (!p7m_verify(signature, content)) {

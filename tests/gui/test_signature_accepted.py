@@ -1,5 +1,6 @@
 """Loaders whose detached signature holds: the launcher calls run with its five arguments."""
 
+import os
 import subprocess
 import unittest
 
@@ -62,6 +63,20 @@ class SignatureAccepted(SignedLoaderTest):
                 self.sign_loader(app)
                 # Empty words are left out of the argument array.
                 self.assertLoaderRan(app.run(*args), [a for a in args if a], app=app)
+
+    def test_loader_and_signature_behind_links(self):
+        app = self.loader_app(loader_rel="loader/real.jar", configured=None)
+        self.sign_loader(app)
+        real = app.loader
+        os.makedirs(app.path("linked"))
+        os.symlink(real, app.path("linked", "helmgate.jar"))
+        os.symlink(real + ".p7m", app.path("linked", "helmgate.jar.p7m"))
+        with open(app.config, "rb") as f:
+            text = f.read().replace(real.encode(), app.path("linked", "helmgate.jar").encode())
+        with open(app.config, "wb") as f:
+            f.write(text)
+        self.assertLoaderRan(app.run(*ARGS), ARGS, classpath=app.path("linked", "helmgate.jar"),
+                             app=app)
 
     def test_relative_loader_path_is_taken_from_the_executable_folder(self):
         # Made absolute when read, so a working directory elsewhere does not lose it.

@@ -3,7 +3,9 @@ been created, the message goes to standard error (no display is set) and the sta
 
 import os
 import random
+import socket
 import unittest
+import zipfile
 
 import guitest
 from guitest import openssl
@@ -12,6 +14,9 @@ from signing import SignedLoaderTest
 CORRUPT = "Helmgate loader is corrupt"
 NOT_VALID = "Helmgate loader Signature is not valid"
 UNPARSABLE = "unable to load PKCS7 object\n"
+UNREADABLE_CONTENT = "unable to open file"
+# A sysfs attribute file: it reports a size of one page and holds a few bytes.
+SHORT_FILE = "/sys/devices/system/cpu/online"
 
 
 class SignatureRejected(SignedLoaderTest):
@@ -124,6 +129,72 @@ class SignatureRejected(SignedLoaderTest):
                 app = self.loader_app()
                 write(app)
                 self.assertRejected(app.run(), CORRUPT, preface=None if parsable else UNPARSABLE)
+
+    def test_loader_or_signature_that_is_no_regular_file(self):
+        def sign_bytes(app, data):
+            """A signature over the given bytes, by the good signer, as the loader's .p7m."""
+            signed = os.path.join(app.root, "signed-content")
+            with open(signed, "wb") as f:
+                f.write(data)
+            guitest.sign(signed, app.loader + ".p7m", [self.signer])
+
+        def unsigned_classes_folder(app):
+            # The loader's classes unpacked: read as empty, an empty content's signature
+            # would let them run unchecked.
+            os.remove(app.loader)
+            with zipfile.ZipFile(guitest.LOADER_JAR) as jar:
+                jar.extractall(app.loader)
+            sign_bytes(app, b"")
+
+        def loader_replaced(make, data=b""):
+            def write(app):
+                os.remove(app.loader)
+                make(app.loader)
+                sign_bytes(app, data)
+            return write
+
+        def short_file_link(app):
+            with open(SHORT_FILE, "rb") as f:
+                data = f.read()
+            loader_replaced(lambda path: os.symlink(SHORT_FILE, path), data)(app)
+
+        def signature_replaced(make):
+            def write(app):
+                make(app.loader + ".p7m")
+            return write
+
+        def bound_socket(path):
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.addCleanup(listener.close)
+            listener.bind(path)
+
+        cases = [
+            # name, prepares the app, detail, start of standard error
+            ("loader is a folder of unsigned classes", unsigned_classes_folder, CORRUPT,
+             UNREADABLE_CONTENT),
+            ("loader is a FIFO", loader_replaced(os.mkfifo), CORRUPT, UNREADABLE_CONTENT),
+            ("loader is a device", loader_replaced(lambda p: os.symlink("/dev/null", p)), CORRUPT,
+             UNREADABLE_CONTENT),
+            # Reading offset 0 of a process's own memory fails with an I/O error.
+            ("loader cannot be read", loader_replaced(lambda p: os.symlink("/proc/self/mem", p)),
+             CORRUPT, UNREADABLE_CONTENT),
+            ("loader ends before its size", short_file_link, CORRUPT, UNREADABLE_CONTENT),
+            ("signature is a folder", signature_replaced(os.mkdir), CORRUPT, UNPARSABLE),
+            ("signature is a FIFO", signature_replaced(os.mkfifo), CORRUPT, UNPARSABLE),
+            ("signature is a device", signature_replaced(lambda p: os.symlink("/dev/zero", p)),
+             CORRUPT, UNPARSABLE),
+            ("signature cannot be read",
+             signature_replaced(lambda p: os.symlink("/proc/self/mem", p)), CORRUPT, UNPARSABLE),
+            # A file that cannot be opened at all counts as missing.
+            ("signature is a socket", signature_replaced(bound_socket), NOT_VALID, None),
+        ]
+        for name, prepare, detail, preface in cases:
+            with self.subTest(name):
+                if prepare is short_file_link and not os.path.isfile(SHORT_FILE):
+                    self.skipTest(SHORT_FILE + " is missing")
+                app = self.loader_app()
+                prepare(app)
+                self.assertRejected(app.run(), detail, preface=preface)
 
 
 if __name__ == "__main__":
