@@ -271,15 +271,70 @@ jobjectArray JVMLauncher::buildArgumentArray(JNIEnv* env, const std::string& mai
     if (array == nullptr) {
         throw std::string("Error creating new object array to hold command line arguments.");
     }
-    for (std::size_t i = 0; i < arguments->size(); ++i) {
-        const std::string text = LocalUtilities::convertUTF8ToModifiedUTF8(
-            LocalUtilities::convertWideStringToUTF8((*arguments)[i]));
-        env->SetObjectArrayElement(array, static_cast<jsize>(i), env->NewStringUTF(text.c_str()));
+    for (std::size_t i = 0; i < arguments->size() && !exceptionPending(env); ++i) {
+        jstring text = javaText(env, LocalUtilities::convertWideStringToUTF8((*arguments)[i]));
+        if (text != nullptr) {
+            env->SetObjectArrayElement(array, static_cast<jsize>(i), text);
+            env->DeleteLocalRef(text);
+        }
     }
     if (exceptionPending(env)) {
         failDescribing(env, "Error occurred while setting command line arguments for the Java class " + mainClass);
     }
     return array;
+}
+
+bool JVMLauncher::prepareTextDecoder(JNIEnv* env)
+{
+    TextDecoder& decoder = m_textDecoder;
+    jclass system = env->FindClass("java/lang/System");
+    jmethodID getProperty = system == nullptr ? nullptr
+        : env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
+    jstring propertyName = getProperty == nullptr ? nullptr : env->NewStringUTF("sun.jnu.encoding");
+    jobject charsetName = propertyName == nullptr ? nullptr
+        : env->CallStaticObjectMethod(system, getProperty, propertyName);
+    if (exceptionPending(env)) {
+        return false;
+    }
+    // As `java` does: a platform encoding the JVM does not support falls back to the
+    // default charset.
+    if (charsetName != nullptr) {
+        jclass charset = env->FindClass("java/nio/charset/Charset");
+        jmethodID isSupported = charset == nullptr ? nullptr
+            : env->GetStaticMethodID(charset, "isSupported", "(Ljava/lang/String;)Z");
+        const bool supported = isSupported != nullptr
+            && env->CallStaticBooleanMethod(charset, isSupported, charsetName) == JNI_TRUE;
+        if (exceptionPending(env)) {
+            return false;
+        }
+        decoder.charsetName = supported ? static_cast<jstring>(charsetName) : nullptr;
+    }
+    decoder.stringClass = env->FindClass("java/lang/String");
+    decoder.fromBytes = decoder.stringClass == nullptr ? nullptr
+        : env->GetMethodID(decoder.stringClass, "<init>", "([B)V");
+    decoder.fromBytesInCharset = decoder.stringClass == nullptr ? nullptr
+        : env->GetMethodID(decoder.stringClass, "<init>", "([BLjava/lang/String;)V");
+    decoder.ready = decoder.fromBytes != nullptr && decoder.fromBytesInCharset != nullptr && !exceptionPending(env);
+    return decoder.ready;
+}
+
+jstring JVMLauncher::javaText(JNIEnv* env, const std::string& text)
+{
+    if (!m_textDecoder.ready && !prepareTextDecoder(env)) {
+        return nullptr;
+    }
+    const jsize length = static_cast<jsize>(text.size());
+    jbyteArray bytes = env->NewByteArray(length);
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    env->SetByteArrayRegion(bytes, 0, length, reinterpret_cast<const jbyte*>(text.data()));
+    const TextDecoder& decoder = m_textDecoder;
+    jobject made = decoder.charsetName != nullptr
+        ? env->NewObject(decoder.stringClass, decoder.fromBytesInCharset, bytes, decoder.charsetName)
+        : env->NewObject(decoder.stringClass, decoder.fromBytes, bytes);
+    env->DeleteLocalRef(bytes);
+    return static_cast<jstring>(made);
 }
 
 void JVMLauncher::runMainClass(JNIEnv* env, const std::string& mainClass, TimingSink timing)

@@ -58,6 +58,11 @@ private:
     // Windowed launcher: checks the signed loader archive and calls its static run.
     void runHelmgateLoader(JNIEnv* env, const std::string& mainClass, TimingSink timing);
     jobjectArray buildArgumentArray(JNIEnv* env, const std::string& mainClass);
+    // Every text handed to Java as a String: the bytes decoded by the JVM itself with
+    // its platform encoding (sun.jnu.encoding), as `java` decodes its arguments, so a
+    // text that is no valid UTF-8 reaches Java exactly as under `java`. Null, with
+    // the Java exception pending, when the JVM cannot make the string.
+    jstring javaText(JNIEnv* env, const std::string& text);
     void destroyJvm();
     static bool exceptionPending(JNIEnv* env);
     // Describes the pending Java exception on standard error, then fails with `message`.
@@ -67,6 +72,17 @@ private:
     void trace(const std::string& line);
     void timingLine(TimingSink timing, const char* label, int64_t since);
 
+    // What javaText needs from the JVM, looked up on its first call.
+    struct TextDecoder {
+        bool ready = false;
+        jclass stringClass = nullptr;
+        jmethodID fromBytes = nullptr;         // String(byte[]): the default charset
+        jmethodID fromBytesInCharset = nullptr; // String(byte[], String charsetName)
+        jstring charsetName = nullptr;         // sun.jnu.encoding when the JVM supports it
+    };
+    bool prepareTextDecoder(JNIEnv* env);
+
     Properties* m_pProperties;
     JavaVM* m_jvm = nullptr;
+    TextDecoder m_textDecoder;
 };

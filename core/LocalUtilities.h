@@ -17,11 +17,6 @@ public:
     static std::string convertUTF8ToWideString(const std::string& text);
     static double convertStringToPercent(const std::string& text);
 
-    // JNI's NewStringUTF reads "modified UTF-8", in which characters beyond U+FFFF
-    // are written as two 3-byte surrogates; standard 4-byte sequences would arrive
-    // in Java as garbage. Everything else passes unchanged.
-    static std::string convertUTF8ToModifiedUTF8(const std::string& text);
-
     // Wall-clock time in whole milliseconds since the Unix epoch.
     static int64_t getCurrentMillisec();
 

@@ -26,12 +26,6 @@ void printTimingLine(Properties&, const std::string& line)
     std::fflush(stdout);
 }
 
-jstring javaText(JNIEnv* env, const std::string& text)
-{
-    return env->NewStringUTF(
-        LocalUtilities::convertUTF8ToModifiedUTF8(LocalUtilities::convertWideStringToUTF8(text)).c_str());
-}
-
 }
 
 void JVMLauncher::pelloryLaunch()
@@ -84,7 +78,7 @@ void JVMLauncher::runHelmgateLoader(JNIEnv* env, const std::string& mainClass, T
 
     const int64_t initStart = getCurrentMillisec();
     jobjectArray arguments = buildArgumentArray(env, mainClass);
-    jstring database = javaText(env, m_pProperties->getHelmgateLoaderDb());
+    jstring database = javaText(env, LocalUtilities::convertWideStringToUTF8(m_pProperties->getHelmgateLoaderDb()));
     jstring key = javaText(env, getArrA());
     std::string& mainClassText = m_pProperties->getMainClass();
     jstring dottedMainClass = javaText(env, LocalUtilities::swapChar(mainClassText, '/', '.'));

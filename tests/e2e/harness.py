@@ -70,6 +70,17 @@ TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "180"))
 _SCRUBBED = ("PROBE_SHOW", "FAKE_JVM_MODE", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
              "JDK_JAVA_OPTIONS", "CLASSPATH", "DISPLAY", "WAYLAND_DISPLAY")
 
+
+def _environment(env):
+    """The environment of a run: this one without the variables above and with a UTF-8 locale
+    (how Java decodes arguments depends on it), then the case's own variables."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in _SCRUBBED and k != "LANG" and not k.startswith("LC_")}
+    environment["LANG"] = "C.UTF-8"
+    environment.update(env or {})
+    return environment
+
+
 TIMING = re.compile(r"(Load JVM Lib|Initialize JVM|LoadSplash) in :\d+")
 
 
@@ -171,8 +182,7 @@ class App:
         """Starts the launcher with the first word argv0 (default: its path). With executable,
         that file is started and argv0 is only the first word it sees (under an emulator
         through its -0 option)."""
-        environment = {k: v for k, v in os.environ.items() if k not in _SCRUBBED}
-        environment.update(env or {})
+        environment = _environment(env)
         if executable is not None and RUNNER:
             command = list(prefix) + RUNNER + ["-0", argv0, executable] + list(args)
             executable = None
@@ -191,6 +201,16 @@ class App:
                            % (timeout, command, out[-2000:], err[-2000:]))
         return Result(process.returncode, _text(out), _text(err), process.pid,
                       self.debug_lines())
+
+    def run_java(self, *args, main="demo.app.Probe", env=None, jdk=None):
+        """Runs a class of the probe jar under the JDK's own `java` (through the same runner),
+        to compare what it sees with what the launcher hands over."""
+        java = os.path.join(jdk or PRIMARY_JDK, "bin", "java")
+        environment = _environment(env)
+        done = subprocess.run(RUNNER + [java, "-cp", PROBE_JAR, main] + list(args), cwd=self.root,
+                              env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=TIMEOUT)
+        return Result(done.returncode, _text(done.stdout), _text(done.stderr), None, None)
 
     def debug_lines(self, path=None):
         path = path or self.debug_file

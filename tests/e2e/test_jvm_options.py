@@ -13,13 +13,24 @@ def start_record(options):
     return "".join(line + "\n" for line in lines)
 
 
+# The calls that make Java strings: the JVM's platform encoding, looked up once, and each text
+# decoded from its bytes.
+TEXT_CALLS = ("jni: NewStringUTF ", "jni: FindClass java/lang/String",
+              "jni: FindClass java/lang/System",
+              "jni: GetStaticMethodID java/lang/System getProperty ",
+              "jni: CallStaticObjectMethod java/lang/System.getProperty",
+              "jni: FindClass java/nio/charset/Charset",
+              "jni: GetStaticMethodID java/nio/charset/Charset isSupported ",
+              "jni: CallStaticBooleanMethod java/nio/charset/Charset.isSupported",
+              "jni: GetMethodID java/lang/String <init> ", "jni: NewByteArray ",
+              "jni: SetByteArrayRegion ", "jni: NewObject java/lang/String.<init>")
+
+
 def jni_calls(stdout):
     """The JNI calls printed by the stand-in, without the string creations."""
     calls = []
     for line in stdout.split("\n"):
-        if not line.startswith("jni: ") or line.startswith("jni: NewStringUTF "):
-            continue
-        if line == "jni: FindClass java/lang/String":
+        if not line.startswith("jni: ") or line.startswith(TEXT_CALLS):
             continue
         if line.startswith("jni: NewObjectArray "):
             line = line[:line.index(" initial=")]
@@ -134,6 +145,11 @@ class JniCalls(StandInTest):
                           "jni: DestroyJavaVM"], jni_calls(result.stdout))
         self.assertEqual("", result.stderr, result)
         self.assertNotIn(GENERIC, result.stdout)
+        # Each argument is decoded by the JVM from its bytes, in the platform encoding.
+        self.assertEqual(["jni: NewObject java/lang/String.<init> %s charset=UTF-8" % a
+                          for a in ("a", "b c", "cfg")],
+                         [line for line in result.stdout.split("\n")
+                          if line.startswith("jni: NewObject ")], result)
 
     def test_main_class_forms(self):
         for main, looked_up in [("demo.app.Probe", "demo/app/Probe"),

@@ -160,6 +160,35 @@ class WhatJavaSees(LauncherTest):
         result = app.run(*words)
         self.assertRun(result, 0, probe_output(words + ["\U0001F600 config"]), stderr="")
 
+    def test_arguments_that_are_no_utf8_reach_java_as_under_java(self):
+        words = [
+            b"plain",
+            "caf\u00e9 \u20ac \U0001F600".encode(),
+            b"abc\xe2\x82def",            # a sequence cut short before ASCII
+            b"a\xf0\x9f\x98",             # cut short at the end
+            b"\xc0\x80",                  # overlong form of U+0000
+            b"\xe0\x80\xaf",              # overlong form of "/"
+            b"\xed\xa0\x80\xed\xb0\x80",  # a surrogate pair written as two sequences
+            b"\xf4\x90\x80\x80",          # beyond U+10FFFF
+            b"\xe9t\xe9",                 # Latin-1
+            b"\x80\xbf",                  # continuation bytes without a lead
+            b"\xfe\xff\xf8\x88\x80\x80\x80",
+        ]
+        configured = b"cfg \xe2\x82 \xff end"
+        app = self.app()
+        app.add_jar()
+        app.use_runtime()
+        app.write_config(b"kavri.main.class=demo.app.Probe\nkavri.classpath.jars.dir=lib\n"
+                         b"kavri.main.argument=" + configured + b"\n")
+        for locale in ("C.UTF-8", "C", "POSIX"):
+            with self.subTest(locale=locale):
+                env = {"LC_ALL": locale}
+                java = app.run_java(*(words + [configured]), env=env)
+                self.assertEqual(0, java.status, java)
+                # The comparison means something only if the words were really replaced.
+                self.assertIn("U+FFFD", java.stdout)
+                self.assertRun(app.run(*words, env=env), 0, java.stdout, stderr="")
+
     def test_working_directory(self):
         cases = [
             # name, working dir line, expected directory (relative to the root)

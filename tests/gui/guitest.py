@@ -175,7 +175,10 @@ class App:
             f.write("".join(line + "\n" for line in lines).encode())
 
     def environment(self, display=None, extra=None):
-        env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED}
+        # A UTF-8 locale unless the case names one: how Java decodes the texts depends on it.
+        env = {k: v for k, v in os.environ.items()
+               if k not in _SCRUBBED and k != "LANG" and not k.startswith("LC_")}
+        env["LANG"] = "C.UTF-8"
         if display:
             env["DISPLAY"] = display
         env.update(extra or {})

@@ -78,6 +78,45 @@ class SignatureAccepted(SignedLoaderTest):
         self.assertLoaderRan(app.run(*ARGS), ARGS, classpath=app.path("linked", "helmgate.jar"),
                              app=app)
 
+    def test_texts_that_are_no_utf8_reach_run_as_under_java(self):
+        words = [b"abc\xe2\x82def", b"\xc0\x80", b"\xe9t\xe9", b"\xed\xa0\x80",
+                 "caf\u00e9 \U0001F600".encode()]
+        configured = b"cfg \xe2\x82 \xff"
+        db = b"db \xe2\x82;\xe9"
+        for locale in ("C.UTF-8", "C"):
+            with self.subTest(locale=locale):
+                app = self.loader_app()
+                self.sign_loader(app)
+                with open(app.config, "wb") as f:
+                    f.write(b"kavri.main.class=guitest.app.Hello\n"
+                            b"kavri.helmgateloader.path=" + app.loader.encode() + b"\n"
+                            b"kavri.helmgateloader.db=" + db + b"\n"
+                            b"kavri.main.argument=" + configured + b"\n")
+                env = {"LC_ALL": locale}
+                # The JDK's own java decodes the same bytes as its arguments.
+                seen = self.java_arguments(app, words + [configured, db], env)
+                self.assertIn("\\uFFFD", "".join(seen))
+                result = app.run(*words, env=env)
+                self.assertEqual(0, result.status, result)
+                labels, rest = guitest.split_timing(result.stdout)
+                self.assertEqual(guitest.SIGNED_TIMING, labels, result)
+                expected = ["loader.db=" + seen[-1], "loader.key=" + guitest.KEY_TEXT,
+                            "loader.text=" + guitest.FIXED_TEXT, "loader.main=guitest.app.Hello",
+                            "loader.args=%d" % (len(seen) - 1)]
+                expected += ["loader.arg[%d]=%s" % (i, v) for i, v in enumerate(seen[:-1])]
+                expected.append("loader.classpath=" + guitest.java_text(app.loader))
+                self.assertEqual("".join(line + "\n" for line in expected), rest, result)
+
+    def java_arguments(self, app, args, env):
+        """The arguments as guitest.app.Hello prints them when the JDK's java starts it."""
+        done = subprocess.run(guitest.RUNNER + [os.path.join(guitest.JDK_HOME, "bin", "java"),
+                                                "-cp", guitest.APP_JAR, "guitest.app.Hello"]
+                              + list(args), env=app.environment(extra=env), capture_output=True,
+                              timeout=guitest.TIMEOUT)
+        self.assertEqual(0, done.returncode, done)
+        lines = done.stdout.decode("ascii").split("\n")
+        return [line.split("=", 1)[1] for line in lines if line.startswith("hello.arg[")]
+
     def test_relative_loader_path_is_taken_from_the_executable_folder(self):
         # Made absolute when read, so a working directory elsewhere does not lose it.
         relative = "loader/helmgate.jar"

@@ -13,6 +13,10 @@
  *   array-exception     SetObjectArrayElement leaves an exception pending
  *   main-throws         CallStaticVoidMethod leaves an exception pending
  *
+ * Strings made from bytes (NewByteArray, SetByteArrayRegion, then NewObject of java/lang/String)
+ * hold those bytes; java.lang.System.getProperty answers "UTF-8" (the platform encoding the
+ * launch asks for) and java.nio.charset.Charset.isSupported true.
+ *
  * Every JNI call that the launch makes prints "jni: <call> <details>"; the three forms of
  * CallStaticVoidMethod (the C++ interface calls the V form) print the same. Text handed to the JVM is
  * printed with bytes outside printable ASCII as \xNN. A JNI function this stand-in does not
@@ -77,6 +81,18 @@ static struct fake_object* make_object(char kind, const char* text) {
     return object;
 }
 
+static struct fake_object* make_bytes(jsize length) {
+    struct fake_object* object = calloc(1, sizeof(struct fake_object) + (size_t)length + 1);
+    if (object == NULL) {
+        abort();
+    }
+    object->kind = 'b';
+    object->length = length;
+    object->next = objects;
+    objects = object;
+    return object;
+}
+
 static const char* text_of(const void* object) {
     return object == NULL ? "(null)" : ((const struct fake_object*)object)->text;
 }
@@ -112,10 +128,9 @@ static jclass JNICALL fake_find_class(JNIEnv* env, const char* name) {
     return (jclass)make_object('c', name);
 }
 
-static jmethodID JNICALL fake_get_static_method_id(JNIEnv* env, jclass clazz, const char* name,
-                                                   const char* signature) {
-    (void)env;
-    fputs("jni: GetStaticMethodID ", stdout);
+static void report_method_lookup(const char* call, jclass clazz, const char* name,
+                                 const char* signature) {
+    printf("jni: %s ", call);
     print_escaped(text_of(clazz));
     putchar(' ');
     print_escaped(name);
@@ -123,6 +138,12 @@ static jmethodID JNICALL fake_get_static_method_id(JNIEnv* env, jclass clazz, co
     print_escaped(signature);
     putchar('\n');
     fflush(stdout);
+}
+
+static jmethodID JNICALL fake_get_static_method_id(JNIEnv* env, jclass clazz, const char* name,
+                                                   const char* signature) {
+    (void)env;
+    report_method_lookup("GetStaticMethodID", clazz, name, signature);
     if (mode_is("no-method")) {
         return NULL;
     }
@@ -207,6 +228,148 @@ static void JNICALL fake_call_static_void_method_a(JNIEnv* env, jclass clazz, jm
                                                    const jvalue* args) {
     (void)env;
     report_static_call("CallStaticVoidMethod", clazz, method, args[0].l);
+}
+
+static jmethodID JNICALL fake_get_method_id(JNIEnv* env, jclass clazz, const char* name,
+                                            const char* signature) {
+    (void)env;
+    report_method_lookup("GetMethodID", clazz, name, signature);
+    struct fake_object* method = make_object('m', name);
+    /* Marks the String constructor that takes a charset name after the bytes. */
+    method->length = strcmp(signature, "([BLjava/lang/String;)V") == 0;
+    return (jmethodID)method;
+}
+
+static void report_call(const char* call, jclass clazz, jmethodID method) {
+    printf("jni: %s ", call);
+    print_escaped(text_of(clazz));
+    putchar('.');
+    print_escaped(text_of(method));
+    putchar('\n');
+    fflush(stdout);
+}
+
+static jobject static_object_call(jclass clazz, jmethodID method) {
+    report_call("CallStaticObjectMethod", clazz, method);
+    return (jobject)make_object('s', "UTF-8");
+}
+
+static jobject JNICALL fake_call_static_object_method(JNIEnv* env, jclass clazz, jmethodID method,
+                                                      ...) {
+    (void)env;
+    return static_object_call(clazz, method);
+}
+
+static jobject JNICALL fake_call_static_object_method_v(JNIEnv* env, jclass clazz,
+                                                        jmethodID method, va_list args) {
+    (void)env;
+    (void)args;
+    return static_object_call(clazz, method);
+}
+
+static jobject JNICALL fake_call_static_object_method_a(JNIEnv* env, jclass clazz,
+                                                        jmethodID method, const jvalue* args) {
+    (void)env;
+    (void)args;
+    return static_object_call(clazz, method);
+}
+
+static jboolean JNICALL fake_call_static_boolean_method(JNIEnv* env, jclass clazz,
+                                                        jmethodID method, ...) {
+    (void)env;
+    report_call("CallStaticBooleanMethod", clazz, method);
+    return JNI_TRUE;
+}
+
+static jboolean JNICALL fake_call_static_boolean_method_v(JNIEnv* env, jclass clazz,
+                                                          jmethodID method, va_list args) {
+    (void)env;
+    (void)args;
+    report_call("CallStaticBooleanMethod", clazz, method);
+    return JNI_TRUE;
+}
+
+static jboolean JNICALL fake_call_static_boolean_method_a(JNIEnv* env, jclass clazz,
+                                                          jmethodID method, const jvalue* args) {
+    (void)env;
+    (void)args;
+    report_call("CallStaticBooleanMethod", clazz, method);
+    return JNI_TRUE;
+}
+
+static jbyteArray JNICALL fake_new_byte_array(JNIEnv* env, jsize length) {
+    (void)env;
+    printf("jni: NewByteArray %d\n", (int)length);
+    fflush(stdout);
+    return (jbyteArray)make_bytes(length);
+}
+
+static void JNICALL fake_set_byte_array_region(JNIEnv* env, jbyteArray array, jsize start,
+                                               jsize length, const jbyte* bytes) {
+    (void)env;
+    struct fake_object* object = (struct fake_object*)array;
+    printf("jni: SetByteArrayRegion %d %d\n", (int)start, (int)length);
+    fflush(stdout);
+    if (start < 0 || length < 0 || start + length > object->length) {
+        abort();
+    }
+    memcpy(object->text + start, bytes, (size_t)length);
+}
+
+/* A String from a byte array (and a charset name); any other object is a plain one. */
+static jobject new_object(jclass clazz, jmethodID method, jobject bytes, jobject charset) {
+    fputs("jni: NewObject ", stdout);
+    print_escaped(text_of(clazz));
+    putchar('.');
+    print_escaped(text_of(method));
+    if (bytes != NULL) {
+        putchar(' ');
+        print_escaped(text_of(bytes));
+    }
+    if (charset != NULL) {
+        fputs(" charset=", stdout);
+        print_escaped(text_of(charset));
+    }
+    putchar('\n');
+    fflush(stdout);
+    return (jobject)make_object('s', bytes != NULL ? text_of(bytes) : "object");
+}
+
+static int makes_string(jclass clazz) {
+    return strcmp(text_of(clazz), "java/lang/String") == 0;
+}
+
+static jobject JNICALL fake_new_object_v(JNIEnv* env, jclass clazz, jmethodID method,
+                                         va_list args) {
+    (void)env;
+    jobject bytes = NULL;
+    jobject charset = NULL;
+    if (makes_string(clazz)) {
+        va_list ap;
+        va_copy(ap, args);
+        bytes = va_arg(ap, jobject);
+        if (((struct fake_object*)method)->length == 1) {
+            charset = va_arg(ap, jobject);
+        }
+        va_end(ap);
+    }
+    return new_object(clazz, method, bytes, charset);
+}
+
+static jobject JNICALL fake_new_object(JNIEnv* env, jclass clazz, jmethodID method, ...) {
+    va_list ap;
+    va_start(ap, method);
+    jobject made = fake_new_object_v(env, clazz, method, ap);
+    va_end(ap);
+    return made;
+}
+
+static jobject JNICALL fake_new_object_a(JNIEnv* env, jclass clazz, jmethodID method,
+                                         const jvalue* args) {
+    (void)env;
+    const int with_charset = makes_string(clazz) && ((struct fake_object*)method)->length == 1;
+    return new_object(clazz, method, makes_string(clazz) ? args[0].l : NULL,
+                      with_charset ? args[1].l : NULL);
 }
 
 static jthrowable JNICALL fake_exception_occurred(JNIEnv* env) {
@@ -297,6 +460,18 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
     env_functions.ExceptionDescribe = fake_exception_describe;
     env_functions.ExceptionClear = fake_exception_clear;
     env_functions.DeleteLocalRef = fake_delete_local_ref;
+    env_functions.GetMethodID = fake_get_method_id;
+    env_functions.CallStaticObjectMethod = fake_call_static_object_method;
+    env_functions.CallStaticObjectMethodV = fake_call_static_object_method_v;
+    env_functions.CallStaticObjectMethodA = fake_call_static_object_method_a;
+    env_functions.CallStaticBooleanMethod = fake_call_static_boolean_method;
+    env_functions.CallStaticBooleanMethodV = fake_call_static_boolean_method_v;
+    env_functions.CallStaticBooleanMethodA = fake_call_static_boolean_method_a;
+    env_functions.NewByteArray = fake_new_byte_array;
+    env_functions.SetByteArrayRegion = fake_set_byte_array_region;
+    env_functions.NewObject = fake_new_object;
+    env_functions.NewObjectV = fake_new_object_v;
+    env_functions.NewObjectA = fake_new_object_a;
 
     fill_with_unsupported((void**)&vm_functions, sizeof vm_functions / sizeof(void*));
     vm_functions.reserved0 = NULL;

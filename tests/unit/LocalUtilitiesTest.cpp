@@ -120,35 +120,6 @@ TEST(LocalUtilities, WideTextConversionsAreCopies)
     EXPECT_EQ(LocalUtilities::convertWideStringToUTF8(text), text);
 }
 
-TEST(LocalUtilities, ConvertUTF8ToModifiedUTF8WritesSupplementaryCharactersAsSurrogatePairs)
-{
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"ASCII unchanged", "Hello, world", "Hello, world"},
-        {"empty text", "", ""},
-        {"two-byte sequence unchanged", "\xC3\xA9", "\xC3\xA9"},
-        {"three-byte sequence unchanged", "\xE2\x82\xAC", "\xE2\x82\xAC"},
-        {"U+1F600 becomes D83D DE00", "\xF0\x9F\x98\x80", "\xED\xA0\xBD\xED\xB8\x80"},
-        {"U+10000, the first supplementary character", "\xF0\x90\x80\x80", "\xED\xA0\x80\xED\xB0\x80"},
-        {"U+10FFFF, the last character", "\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF"},
-        {"between ASCII characters", "a\xF0\x9F\x98\x80z", "a\xED\xA0\xBD\xED\xB8\x80z"},
-        {"two in a row", "\xF0\x9F\x98\x80\xF0\x90\x80\x80",
-            "\xED\xA0\xBD\xED\xB8\x80\xED\xA0\x80\xED\xB0\x80"},
-        {"sequence cut short at the end stays", "a\xF0\x9F\x98", "a\xF0\x9F\x98"},
-        {"lead byte without continuation bytes stays", "\xF0" "abc", "\xF0" "abc"},
-        {"overlong form below U+10000 stays", "\xF0\x80\x80\x80", "\xF0\x80\x80\x80"},
-        {"beyond U+10FFFF stays", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(LocalUtilities::convertUTF8ToModifiedUTF8(c.text), c.expected);
-    }
-}
-
 TEST(LocalUtilities, ReplaceSubstringReplacesLeftToRightWithoutRescanning)
 {
     struct Case {
