@@ -242,15 +242,23 @@ bool JVMLauncher::showSplash(void* splashLibrary, const std::string& splash)
     using SplashInit = void (*)();
     using SplashLoadFile = int (*)(const char*);
     using SplashSetFileJarName = void (*)(const char*, const char*);
+    // Each entry is looked up right before it is called: a missing one ends the
+    // sequence after the entries before it have run.
     const auto init = reinterpret_cast<SplashInit>(dlsym(splashLibrary, "SplashInit"));
-    const auto loadFile = reinterpret_cast<SplashLoadFile>(dlsym(splashLibrary, "SplashLoadFile"));
-    const auto setFileJarName = reinterpret_cast<SplashSetFileJarName>(dlsym(splashLibrary, "SplashSetFileJarName"));
-    if (init == nullptr || loadFile == nullptr || setFileJarName == nullptr) {
+    if (init == nullptr) {
         return false;
     }
-    const std::string name = LocalUtilities::convertWideStringToUTF8(splash);
     init();
+    const std::string name = LocalUtilities::convertWideStringToUTF8(splash);
+    const auto loadFile = reinterpret_cast<SplashLoadFile>(dlsym(splashLibrary, "SplashLoadFile"));
+    if (loadFile == nullptr) {
+        return false;
+    }
     loadFile(name.c_str());
+    const auto setFileJarName = reinterpret_cast<SplashSetFileJarName>(dlsym(splashLibrary, "SplashSetFileJarName"));
+    if (setFileJarName == nullptr) {
+        return false;
+    }
     setFileJarName(name.c_str(), nullptr);
     return true;
 }

@@ -157,10 +157,22 @@ void Properties::setCustomJavaHomePath(const std::string& path)
 
 void Properties::setHelmgateLoaderPath(const std::string& value)
 {
-    // Taken from the executable's folder when relative, like the jar folders, so the
-    // archive and its signature are found after the launch changes to its working
+    // The archive and its signature are found after the launch changes to its
+    // working directory.
+    m_helmgateLoaderPath = fromExecutableFolder(value);
+}
+
+void Properties::setSplash(const std::string& value)
+{
+    // The splash library reads the image after the launch changes to its working
     // directory.
-    m_helmgateLoaderPath = value.empty() ? value
+    m_splash = fromExecutableFolder(value);
+}
+
+std::string Properties::fromExecutableFolder(const std::string& value) const
+{
+    // Like the jar folders; an empty value stays empty.
+    return value.empty() ? value
         : LocalUtilities::convertUTF8ToWideString(
             PathText::resolveAgainst(m_selfHomePath, LocalUtilities::convertWideStringToUTF8(value)));
 }

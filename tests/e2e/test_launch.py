@@ -5,8 +5,8 @@ import os
 import struct
 import zlib
 
-from harness import (JDKS, RUNTIME_DIR_NAME, LauncherTest, error_line, jvm_info_text,
-                     probe_output)
+from harness import (JDKS, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest, error_line,
+                     jvm_info_text, probe_output)
 
 
 def properties_text(app, main="demo.app.Probe", jars="", java_home="", debug="", caller="",
@@ -289,6 +289,60 @@ class ExtraLibrariesAndSplash(LauncherTest):
                 self.assertDebug(result, ["Loading jvm dlls...", "Load JVM Lib in :N",
                                           "Just about to CreateJavaVM", "Initialize JVM in :N"]
                                  + expected + ["LoadSplash in :N"], skip=5)
+
+    LACKS_ENTRY = "The splash screen library lacks SplashInit, SplashLoadFile or SplashSetFileJarName"
+
+    def splash_app(self, variant, *lines):
+        """An app whose runtime folder is a Java home with the real JVM library and a stand-in
+        splash library that records its calls; returns the app and the record file."""
+        app = self.app()
+        app.add_jar()
+        home = app.fake_home(RUNTIME_DIR_NAME, os.path.join(JDKS[0], "lib", "server", "libjvm.so"))
+        app.symlink(os.path.join(STANDIN_DIR, "libsplash-%s.so" % variant),
+                    os.path.join(RUNTIME_DIR_NAME, "lib", "libsplashscreen.so"))
+        lines = [line.replace("@ROOT@", app.root) for line in lines]
+        app.configure("kavri.main.class=demo.app.Probe", "kavri.classpath.jars.dir=lib", *lines,
+                      debug=True)
+        return app, home, os.path.join(app.root, "splash-calls.txt")
+
+    def splash_calls(self, record):
+        if not os.path.exists(record):
+            return []
+        with open(record) as f:
+            return f.read().splitlines()
+
+    def test_splash_entries_run_in_order_until_one_is_missing(self):
+        cases = [
+            # stand-in, calls recorded, whether the debug file says an entry is missing
+            ("complete", ["SplashInit", "SplashLoadFile {image}",
+                          "SplashSetFileJarName {image} (null)"], False),
+            ("without-init", [], True),
+            ("without-load-file", ["SplashInit"], True),
+            ("without-set-file-jar-name", ["SplashInit", "SplashLoadFile {image}"], True),
+        ]
+        for variant, calls, lacking in cases:
+            with self.subTest(variant):
+                app, home, record = self.splash_app(variant, "kavri.splash=${SELF_HOME}/splash.png")
+                result = app.run(env={"SPLASH_STANDIN_LOG": record})
+                self.assertRun(result, 0, probe_output(), stderr="")
+                image = app.path("splash.png")
+                self.assertEqual([c.format(image=image) for c in calls], self.splash_calls(record))
+                library = home + "/lib/libsplashscreen.so"
+                self.assertDebug(result, ["Initialize JVM in :N",
+                                          "Loading splashscreen.so from " + library,
+                                          "Loading splashscreen.dll from " + library]
+                                 + ([self.LACKS_ENTRY] if lacking else []) + ["LoadSplash in :N"],
+                                 skip=8)
+
+    def test_relative_splash_is_taken_from_the_executable_folder(self):
+        # The launch changes to the working folder before the splash library reads the name.
+        app, _, record = self.splash_app("complete", "kavri.splash=images/splash.png",
+                                         "kavri.working.dir=@ROOT@")
+        result = app.run(env={"SPLASH_STANDIN_LOG": record})
+        self.assertRun(result, 0, probe_output(), stderr="")
+        image = app.path("images", "splash.png")
+        self.assertEqual(["SplashInit", "SplashLoadFile " + image,
+                          "SplashSetFileJarName %s (null)" % image], self.splash_calls(record))
 
 
 if __name__ == "__main__":

@@ -301,7 +301,7 @@ TEST_F(ApplicationFolder, ExpansionIntoAKeyNameSetsThatKey)
 {
     unit::EnvVar key("LAUNCHER_UNIT_KEY", "kavri.splash");
     load("${env.LAUNCHER_UNIT_KEY}=from-variable.png\n");
-    EXPECT_EQ(m_properties.getSplash(), "from-variable.png");
+    EXPECT_EQ(m_properties.getSplash(), m_dir.at("from-variable.png"));
 }
 
 TEST_F(ApplicationFolder, ErrorTextSettingsApplyToTheLookupFailure)
