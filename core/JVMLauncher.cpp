@@ -319,9 +319,19 @@ void JVMLauncher::callMainMethod(JNIEnv* env, const std::string& mainClass)
     jobjectArray arguments = buildArgumentArray(env, mainClass);
     env->CallStaticVoidMethod(mainType, mainMethod, arguments);
     if (exceptionPending(env)) {
-        failDescribing(env, "Error occured while calling main method in Java class " + mainClass);
+        failAfterEntryMethod(env, mainClass);
     }
     destroyJvm();
+}
+
+void JVMLauncher::failAfterEntryMethod(JNIEnv* env, const std::string& mainClass)
+{
+    env->ExceptionDescribe();
+    // As after an uncaught exception under `java`: once the message is shown, the
+    // JVM's shutdown sequence runs (it waits for the program's other non-daemon
+    // threads, then runs its shutdown hooks) before the process ends with status 1.
+    ErrHandler::severeError("Error occured while calling main method in Java class " + mainClass,
+        [this] { destroyJvm(); });
 }
 
 void JVMLauncher::destroyJvm()

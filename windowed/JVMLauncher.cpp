@@ -94,7 +94,7 @@ void JVMLauncher::runHelmgateLoader(JNIEnv* env, const std::string& mainClass, T
     splashStep(timing);
     env->CallStaticVoidMethod(loaderType, run, database, key, loaderText, dottedMainClass, arguments);
     if (exceptionPending(env)) {
-        failDescribing(env, "Error occured while calling main method in Java class " + mainClass);
+        failAfterEntryMethod(env, mainClass);
     }
     destroyJvm();
 }

@@ -5,7 +5,7 @@ import os
 import struct
 import zlib
 
-from harness import (JDKS, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest, error_line,
+from harness import (JDKS, PROBE_JAR, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest, error_line,
                      jvm_info_text, probe_output)
 
 
@@ -69,6 +69,30 @@ class MainRoadOnEveryRuntime(LauncherTest):
                     self.assertRun(result, status, stdout, stderr_start=stderr_start)
                     if not stderr_start:
                         self.assertEqual("", result.stderr, result)
+
+    def test_main_that_throws_still_shuts_the_jvm_down(self):
+        # As under `java`: after the description and the message, the worker that still runs
+        # is waited for and the shutdown hook runs after it; the status stays 1.
+        def content(path):
+            if not os.path.exists(path):
+                return None
+            with open(path) as f:
+                return f.read()
+        for jdk in JDKS:
+            with self.subTest(jdk=jdk):
+                app = self.probe_app(main="demo.app.HookThrower", runtime=jdk)
+                by_launcher = os.path.join(app.root, "launcher.txt")
+                by_java = os.path.join(app.root, "java.txt")
+                result = app.run(by_launcher)
+                self.assertRun(result, 1, "HookThrower started\n" + error_line(
+                    "Error occured while calling main method in Java class demo/app/HookThrower"),
+                    stderr_start='Exception in thread "main" java.lang.IllegalStateException: '
+                                 "thrown by demo.app.HookThrower\n")
+                self.assertEqual("worker finished\nhook ran\n", content(by_launcher))
+                java = app.run("-cp", PROBE_JAR, "demo.app.HookThrower", by_java,
+                               argv0=os.path.join(jdk, "bin", "java"))
+                self.assertRun(java, 1, "HookThrower started\n")
+                self.assertEqual(content(by_java), content(by_launcher))
 
     def test_debug_file_trace_of_a_launch(self):
         for jdk in JDKS:

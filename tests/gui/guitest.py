@@ -9,6 +9,8 @@ Settings come from the environment (the CMake file of this folder sets them):
   JDK_HOME            the Java home the application folders run on
   GUI_JAVA_DIR        folder holding loader.jar (dunmarsh.helmgateloader.HelmgateLauncher)
                       and app.jar (guitest.app.Hello)
+  PROBE_JAR           the console launcher's test classes (demo.app.*), for the program ends
+                      both launchers share
   CA_CERT, CA_KEY     the CA certificate built into the launcher and its key (the key may be
                       missing in a build that names its own CA; cases that need it then skip)
   LOADER_KEY_TEXT     the 64-digit key text built into the launcher
@@ -48,6 +50,7 @@ JDK_HOME = _required("JDK_HOME")
 JAVA_DIR = _required("GUI_JAVA_DIR")
 LOADER_JAR = os.path.join(JAVA_DIR, "loader.jar")
 APP_JAR = os.path.join(JAVA_DIR, "app.jar")
+PROBE_JAR = _required("PROBE_JAR")
 CA_CERT = _required("CA_CERT")
 CA_KEY = os.environ.get("CA_KEY", "")
 KEY_TEXT = _required("LOADER_KEY_TEXT")
