@@ -166,12 +166,15 @@ class App:
         with open(self.config, "wb") as f:
             f.write(data.encode() if isinstance(data, str) else data)
 
-    def run(self, *args, cwd=None, env=None, argv0=None, prefix=(), timeout=TIMEOUT):
+    def run(self, *args, cwd=None, env=None, argv0=None, prefix=(), timeout=TIMEOUT,
+            stdout=subprocess.PIPE):
+        """Runs the launcher (or argv0); `stdout` may name a descriptor to write to instead of
+        the captured pipe, and the result's stdout is then empty."""
         environment = {k: v for k, v in os.environ.items() if k not in _SCRUBBED}
         environment.update(env or {})
         command = list(prefix) + RUNNER + [argv0 or self.exe] + list(args)
         process = subprocess.Popen(command, cwd=cwd or self.root, env=environment,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, stdout=stdout,
                                    stderr=subprocess.PIPE, start_new_session=True)
         try:
             out, err = process.communicate(timeout=timeout)
@@ -180,7 +183,7 @@ class App:
             out, err = process.communicate()
             self.test.fail("launcher did not finish within %ss: %r\nstdout: %r\nstderr: %r"
                            % (timeout, command, out[-2000:], err[-2000:]))
-        return Result(process.returncode, _text(out), _text(err), process.pid,
+        return Result(process.returncode, _text(out or b""), _text(err), process.pid,
                       self.debug_lines())
 
     def debug_lines(self, path=None):
@@ -190,6 +193,13 @@ class App:
         with open(path, "rb") as f:
             data = _text(f.read())
         return data.split("\n")[:-1] if data.endswith("\n") else data.split("\n")
+
+
+def broken_pipe():
+    """The write end of a pipe whose reader has gone; the caller closes it."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
 
 
 def _text(data):

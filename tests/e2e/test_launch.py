@@ -5,8 +5,8 @@ import os
 import struct
 import zlib
 
-from harness import (JDKS, PROBE_JAR, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest, error_line,
-                     jvm_info_text, probe_output)
+from harness import (JDKS, PROBE_JAR, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest, broken_pipe,
+                     error_line, jvm_info_text, probe_output)
 
 
 def properties_text(app, main="demo.app.Probe", jars="", java_home="", debug="", caller="",
@@ -367,6 +367,33 @@ class ExtraLibrariesAndSplash(LauncherTest):
         image = app.path("images", "splash.png")
         self.assertEqual(["SplashInit", "SplashLoadFile " + image,
                           "SplashSetFileJarName %s (null)" % image], self.splash_calls(record))
+
+
+class BrokenPipe(LauncherTest):
+    """Standard output is a pipe whose reader has gone."""
+
+    def run_into_broken_pipe(self, app, *args, **options):
+        pipe = broken_pipe()
+        try:
+            return app.run(*args, stdout=pipe, **options)
+        finally:
+            os.close(pipe)
+
+    def test_error_still_ends_with_status_one(self):
+        # The message cannot be written; the launcher is not killed for trying.
+        app = self.app()
+        self.assertRun(self.run_into_broken_pipe(app), 1, stderr="")
+
+    def test_java_program_sees_the_broken_pipe_as_under_java(self):
+        # The same transcript: what System.out and a direct write see, and the SIGPIPE
+        # disposition of a process the program starts.
+        self.requireJdk()
+        app = self.probe_app(main="demo.app.PipeProbe")
+        by_java = self.run_into_broken_pipe(app, "-cp", PROBE_JAR, "demo.app.PipeProbe",
+                                            argv0=os.path.join(JDKS[0], "bin", "java"))
+        self.assertRun(by_java, 0)
+        self.assertIn("System.out.checkError=true\n", by_java.stderr)
+        self.assertRun(self.run_into_broken_pipe(app), 0, stderr=by_java.stderr)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 """How the Java program's end becomes the windowed launcher's end: a main method or loader run
-that throws still lets the JVM shut down (no display is set, so the message goes to standard
-error)."""
+that throws still lets the JVM shut down, and output whose reader has gone kills nothing (no
+display is set, so messages go to standard error)."""
 
 import os
 import unittest
@@ -53,6 +53,37 @@ class EntryMethodThrows(SignedLoaderTest):
         self.sign_loader(app)
         record = os.path.join(app.root, "record.txt")
         self.assertShutDownAfterTheMessage(app.run(record), guitest.SIGNED_TIMING, record)
+
+
+class BrokenPipe(guitest.GuiTest):
+    """Standard output or standard error is a pipe whose reader has gone."""
+
+    def run_into_broken_pipe(self, app, stream):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            return app.run(**{stream: write_end})
+        finally:
+            os.close(write_end)
+
+    def test_timing_lines_do_not_stop_the_program(self):
+        # The program runs to its end; what it reports on standard error shows it did.
+        app = self.app()
+        app.use_runtime()
+        app.copy(guitest.PROBE_JAR, "lib/probe.jar")
+        app.configure("kavri.main.class=demo.app.PipeProbe", "kavri.classpath.jars.dir=lib")
+        result = self.run_into_broken_pipe(app, "stdout")
+        self.assertEqual(0, result.status, result)
+        self.assertTrue(result.stderr.startswith("System.out.checkError=true\n"), result)
+        self.assertTrue(result.stderr.endswith("child status=0\n"), result)
+
+    def test_error_still_ends_with_status_one(self):
+        # The message falls back to standard error, which cannot take it either.
+        for module in (False, True):
+            with self.subTest(module_beside_the_launcher=module):
+                app = self.app(module=module)
+                result = self.run_into_broken_pipe(app, "stderr")
+                self.assertEqual(1, result.status, result)
 
 
 if __name__ == "__main__":
