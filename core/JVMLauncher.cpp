@@ -6,6 +6,7 @@
 #include "JVMInfo.h"
 #include "LocalUtilities.h"
 #include "Properties.h"
+#include "StackLimit.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -138,7 +139,15 @@ JNIEnv* JVMLauncher::createJvm(void* jvmLibrary, const std::string& jvmPath, Tim
     setupJavaVMInitArgs(args);
     JavaVM* jvm = nullptr;
     JNIEnv* env = nullptr;
-    const jint created = createJavaVM(&jvm, reinterpret_cast<void**>(&env), &args);
+    jint created = JNI_ERR;
+    {
+        // The JVM sizes this thread's stack from the soft limit while it is created.
+        const StackLimit stack(m_pProperties->getJavaSystemProperties());
+        if (!stack.note().empty()) {
+            trace(stack.note());
+        }
+        created = createJavaVM(&jvm, reinterpret_cast<void**>(&env), &args);
+    }
     if (timing != nullptr) {
         timingLine(timing, "Initialize JVM in :", createStart);
     }

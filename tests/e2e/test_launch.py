@@ -5,8 +5,8 @@ import os
 import struct
 import zlib
 
-from harness import (JDKS, PROBE_JAR, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest, broken_pipe,
-                     error_line, jvm_info_text, probe_output)
+from harness import (JDKS, PROBE_JAR, RUNNER, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest,
+                     broken_pipe, error_line, jvm_info_text, probe_output)
 
 
 def properties_text(app, main="demo.app.Probe", jars="", java_home="", debug="", caller="",
@@ -367,6 +367,53 @@ class ExtraLibrariesAndSplash(LauncherTest):
         image = app.path("images", "splash.png")
         self.assertEqual(["SplashInit", "SplashLoadFile " + image,
                           "SplashSetFileJarName %s (null)" % image], self.splash_calls(record))
+
+
+class MainThreadStack(LauncherTest):
+    """-Xss sizes the stack of the thread main runs on, as under `java`. Interpreted only, so
+    that the depth a stack holds does not depend on what the JIT compiled when."""
+
+    def setUp(self):
+        self.requireJdk()
+        if RUNNER:
+            self.skipTest("the emulator keeps the stack it gave the program at its start and "
+                          "ignores a raised stack limit (and the 32-bit JDK's own java aborts on "
+                          "deep recursion under it)")
+
+    def depth(self, result):
+        """The depth reached and the child's stack limit line of demo.app.StackDepth."""
+        self.assertEqual(0, result.status, result)
+        lines = result.stdout.splitlines()
+        self.assertEqual(2, len(lines), result)
+        self.assertTrue(lines[0].startswith("depth="), result)
+        return int(lines[0][len("depth="):]), lines[1]
+
+    def by_java(self, app, option):
+        return self.depth(app.run(*(option + ["-Xint", "-cp", PROBE_JAR, "demo.app.StackDepth"]),
+                                  argv0=os.path.join(JDKS[0], "bin", "java")))
+
+    def test_depth_reached_matches_java(self):
+        depths = {}
+        for option in ([], ["-Xss64m"]):
+            with self.subTest(option=option):
+                app = self.probe_app("-Xint", *option, main="demo.app.StackDepth")
+                depth, child_limit = self.depth(app.run())
+                depths[tuple(option)] = depth
+                java_depth, java_child_limit = self.by_java(app, option)
+                self.assertAlmostEqual(1.0, depth / java_depth, delta=0.05)
+                # The raised limit does not reach the processes the program starts.
+                self.assertEqual(java_child_limit, child_limit)
+        self.assertGreater(depths[("-Xss64m",)], 8 * depths[()])
+
+    def test_hard_limit_below_the_size_asked_for(self):
+        # The launch goes on with the stack the hard limit allows, and says so.
+        hard = 16 * 1024 * 1024
+        app = self.probe_app("-Xint", "-Xss64m", main="demo.app.StackDepth", debug=True)
+        result = app.run(prefix=["prlimit", "--stack=%d:%d" % (8 * 1024 * 1024, hard), "--"])
+        depth, _ = self.depth(result)
+        self.assertIn("The main thread's stack gets %d of the %d bytes -Xss asks for: the hard "
+                      "stack limit allows no more" % (hard, 64 * 1024 * 1024), result.debug)
+        self.assertAlmostEqual(1.0, depth / self.by_java(app, ["-Xss16m"])[0], delta=0.05)
 
 
 class BrokenPipe(LauncherTest):
