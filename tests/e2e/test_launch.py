@@ -416,6 +416,10 @@ class MainThreadStack(LauncherTest):
         self.assertAlmostEqual(1.0, depth / self.by_java(app, ["-Xss16m"])[0], delta=0.05)
 
 
+EMULATED_JVM_ON_BROKEN_PIPE = ("under the emulator the 32-bit JDK's own java aborts "
+                               "(\"free(): invalid pointer\") when standard output is a broken pipe")
+
+
 class BrokenPipe(LauncherTest):
     """Standard output is a pipe whose reader has gone."""
 
@@ -435,6 +439,8 @@ class BrokenPipe(LauncherTest):
         # The same transcript: what System.out and a direct write see, and the SIGPIPE
         # disposition of a process the program starts.
         self.requireJdk()
+        if RUNNER:
+            self.skipTest(EMULATED_JVM_ON_BROKEN_PIPE)
         app = self.probe_app(main="demo.app.PipeProbe")
         by_java = self.run_into_broken_pipe(app, "-cp", PROBE_JAR, "demo.app.PipeProbe",
                                             argv0=os.path.join(JDKS[0], "bin", "java"))

@@ -68,6 +68,9 @@ class BrokenPipe(guitest.GuiTest):
 
     def test_timing_lines_do_not_stop_the_program(self):
         # The program runs to its end; what it reports on standard error shows it did.
+        if guitest.RUNNER:
+            self.skipTest("under the emulator the 32-bit JDK aborts (\"free(): invalid pointer\") "
+                          "when standard output is a broken pipe, with or without the launcher")
         app = self.app()
         app.use_runtime()
         app.copy(guitest.PROBE_JAR, "lib/probe.jar")
