@@ -9,7 +9,10 @@ with status 1 ("Cannot create Java VM."), without starting any Java.
 Cases, each against its empty baseline (the same two required lines and nothing else):
   configuration of N lines (a realistic mix of comments, program arguments, JVM options and settings
   with ${SELF_HOME}), for two sizes;
-  class path from a folder of M empty *.jar files, for two sizes.
+  class path from a folder of M empty *.jar files, for two sizes;
+  class path from a recursive jar folder that is a chain of D folders, one inside the other, with a
+  jar at its bottom, for two depths below the system's path limit (found) and two beyond it (the
+  walk ends with "Error adding jars to classpath." at the path limit).
 All cases are run interleaved, many times each; the figures are medians. Linear growth shows as a
 cost per line (or per jar) that stays the same between the two sizes.
 
@@ -34,6 +37,7 @@ int JNI_CreateJavaVM(void** vm, void** env, void* args) {
 """
 
 EXPECTED_ERROR = "Cannot create Java VM."
+WALK_ERROR = "Error adding jars to classpath."
 
 
 def config_line(i):
@@ -60,6 +64,35 @@ def config_line(i):
     return f"kavri.unknown.key.{i}=ignored"
 
 
+def make_chain(top, depth):
+    """top/d/d/.../d (depth folders) with a.jar at the bottom, made through folder descriptors so
+    that no path gets long."""
+    fd = os.open(top, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        for _ in range(depth):
+            os.mkdir("d", dir_fd=fd)
+            inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = inner
+        os.close(os.open("a.jar", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+    finally:
+        os.close(fd)
+
+
+def flatten_chain(top):
+    """Moves every folder of a chain up into top, so that the tree can be removed."""
+    current, number = os.path.join(top, "d"), 0
+    while os.path.isdir(os.path.join(current, "d")):
+        number += 1
+        moved = os.path.join(top, f"level{number}")
+        fd = os.open(current, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            os.rename("d", moved, src_dir_fd=fd)
+        finally:
+            os.close(fd)
+        current = moved
+
+
 def write_app(root, name, launcher, header, body_lines=(), jars=0):
     """Makes an application folder root/name holding the launcher, its configuration and jars/."""
     app = os.path.join(root, name)
@@ -84,6 +117,10 @@ def main():
                         metavar=("SMALL", "LARGE"), help="configuration sizes (50000 100000)")
     parser.add_argument("--jars", type=int, nargs=2, default=[25000, 50000],
                         metavar=("SMALL", "LARGE"), help="jar folder sizes (25000 50000)")
+    parser.add_argument("--depths", type=int, nargs=4, default=[1000, 2000, 5000, 20000],
+                        metavar=("SMALL", "LARGE", "BEYOND", "FAR"),
+                        help="folder chain depths: two below the path limit, two beyond "
+                             "(1000 2000 5000 20000)")
     parser.add_argument("--timeout", type=int, default=60, help="seconds before a run is killed (60)")
     parser.add_argument("--launcher", help="launcher executable (build/bin/console-launcher)")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
@@ -104,20 +141,33 @@ def main():
         header = f"kavri.jvm.path={stand_in}\nkavri.main.class=Hello\n"
         cls_header = header + "kavri.classpath.jars.dir=jars\n"
         print("preparing application folders ...", flush=True)
-        cases = {}  # name -> (exe, baseline name, size, unit)
-        cases["config: empty"] = (write_app(tmp, "config-0", launcher, header), None, 0, "line")
+        chain_header = header + "kavri.classpath.jars.dir.recursive=jars\n"
+        cases = {}  # name -> (exe, baseline name, size, unit, expected error)
+        cases["config: empty"] = (write_app(tmp, "config-0", launcher, header), None, 0, "line",
+                                  EXPECTED_ERROR)
         for n in args.lines:
             exe = write_app(tmp, f"config-{n}", launcher, header, (config_line(i) for i in range(n)))
-            cases[f"config: {n} lines"] = (exe, "config: empty", n, "line")
-        cases["jars: empty folder"] = (write_app(tmp, "jars-0", launcher, cls_header), None, 0, "jar")
+            cases[f"config: {n} lines"] = (exe, "config: empty", n, "line", EXPECTED_ERROR)
+        cases["jars: empty folder"] = (write_app(tmp, "jars-0", launcher, cls_header), None, 0, "jar",
+                                       EXPECTED_ERROR)
         for m in args.jars:
             exe = write_app(tmp, f"jars-{m}", launcher, cls_header, jars=m)
-            cases[f"jars: {m} files"] = (exe, "jars: empty folder", m, "jar")
+            cases[f"jars: {m} files"] = (exe, "jars: empty folder", m, "jar", EXPECTED_ERROR)
+        cases["chain: empty folder"] = (write_app(tmp, "chain-0", launcher, chain_header), None, 0,
+                                        "dir", EXPECTED_ERROR)
+        chains = []
+        for i, depth in enumerate(args.depths):
+            exe = write_app(tmp, f"chain-{depth}", launcher, chain_header)
+            top = os.path.join(os.path.dirname(exe), "jars")
+            make_chain(top, depth)
+            chains.append(top)
+            cases[f"chain: {depth} deep"] = (exe, "chain: empty folder", depth, "dir",
+                                             EXPECTED_ERROR if i < 2 else WALK_ERROR)
 
-        for name, (exe, _, _, _) in cases.items():
+        for name, (exe, _, _, _, expected) in cases.items():
             code, out, err = common.run_capture([exe], timeout=max(args.timeout, 120))
-            if code != 1 or EXPECTED_ERROR not in out:
-                sys.exit(f"case '{name}': expected status 1 and '{EXPECTED_ERROR}', "
+            if code != 1 or expected not in out:
+                sys.exit(f"case '{name}': expected status 1 and '{expected}', "
                          f"got status {code}:\n{out[:2000]}{err[:2000]}")
 
         walls = {name: [] for name in cases}
@@ -137,7 +187,7 @@ def main():
         print()
         print(f"{'case':<24} {'median ms':>10} {'min ms':>8} {'minus empty ms':>15} "
               f"{'per item':>14} {'peak RSS MiB':>13}")
-        for name, (_, base, size, unit) in cases.items():
+        for name, (_, base, size, unit, _) in cases.items():
             med = common.median(walls[name])
             line = f"{name:<24} {med:>10.2f} {min(walls[name]):>8.2f}"
             if base is None:
@@ -149,16 +199,22 @@ def main():
             print(line)
 
         print()
-        for label, sizes, base in (("configuration lines", args.lines, "config: empty"),
-                                   ("jar files", args.jars, "jars: empty folder")):
+        for label, sizes, base, key in (
+                ("configuration lines", args.lines, "config: empty", "config: {} lines"),
+                ("jar files", args.jars, "jars: empty folder", "jars: {} files"),
+                ("chained folders", args.depths[:2], "chain: empty folder", "chain: {} deep")):
             small, large = sizes
-            key = "config: {} lines" if base.startswith("config") else "jars: {} files"
             d_small = common.median(walls[key.format(small)]) - common.median(walls[base])
             d_large = common.median(walls[key.format(large)]) - common.median(walls[base])
             growth = d_large / d_small if d_small > 0 else float("nan")
             print(f"{label}: {large / small:.1f}x the items cost {growth:.2f}x the time "
                   f"({d_small:.2f} ms -> {d_large:.2f} ms above the empty baseline)")
+        print("chains beyond the path limit end at the limit: "
+              + ", ".join(f"{d} deep {common.median(walls[f'chain: {d} deep']):.2f} ms"
+                          for d in args.depths[2:]))
     finally:
+        for top in locals().get("chains", []):
+            flatten_chain(top)
         if args.keep:
             print(f"kept {tmp}")
         else:

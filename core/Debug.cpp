@@ -1,5 +1,7 @@
 #include "Debug.h"
 
+#include "BrokenPipeGuard.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +21,8 @@ void Debug::displayMessage(const std::string& fileName, const std::string& messa
     }
     std::string line(message.c_str(), std::strlen(message.c_str()));
     line += '\n';
+    // A FIFO whose reader has gone fails the write instead of ending the launch.
+    const BrokenPipeGuard guard;
     for (std::string::size_type written = 0; written < line.size();) {
         const ssize_t count = write(file, line.data() + written, line.size() - written);
         if (count < 0 && errno == EINTR) {

@@ -40,9 +40,24 @@ void ErrHandler::showErrorMessage(const std::string& text)
     display(text);
 }
 
+std::string ErrHandler::userText(const std::string& detail)
+{
+    return s_showErrorDetail ? s_genericErrorMsg + " " + detail : s_genericErrorMsg;
+}
+
 void ErrHandler::severeError(const std::string& detail)
 {
-    display(s_showErrorDetail ? s_genericErrorMsg + " " + detail : s_genericErrorMsg);
+    display(userText(detail));
+    endAfterError();
+}
+
+void ErrHandler::severeError(const std::string& detail, const std::function<void()>& beforeEnd)
+{
+    display(userText(detail));
+    try {
+        beforeEnd();
+    } catch (...) {
+    }
     endAfterError();
 }
 

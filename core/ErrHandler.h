@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Shows an error text to the user and ends the process. `display` has one form
@@ -23,6 +24,9 @@ public:
 
     [[noreturn]] static void severeError(const std::string& detail);
     [[noreturn]] static void severeError();
+    // As severeError(detail), with `beforeEnd` run once the text has been shown and
+    // before the process ends; what it throws is dropped.
+    [[noreturn]] static void severeError(const std::string& detail, const std::function<void()>& beforeEnd);
 
     // Runs `operation`; a message it throws is shown as it is, any other failure
     // with the operation's fixed sentence. Either ends the process.
@@ -39,6 +43,9 @@ public:
     }
 
 private:
+    // The generic text, and the detail while the detail switch is on.
+    static std::string userText(const std::string& detail);
+
     static std::string s_genericErrorMsg;
     static bool s_showErrorDetail;
 };

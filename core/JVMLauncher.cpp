@@ -6,6 +6,7 @@
 #include "JVMInfo.h"
 #include "LocalUtilities.h"
 #include "Properties.h"
+#include "StackLimit.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -138,7 +139,15 @@ JNIEnv* JVMLauncher::createJvm(void* jvmLibrary, const std::string& jvmPath, Tim
     setupJavaVMInitArgs(args);
     JavaVM* jvm = nullptr;
     JNIEnv* env = nullptr;
-    const jint created = createJavaVM(&jvm, reinterpret_cast<void**>(&env), &args);
+    jint created = JNI_ERR;
+    {
+        // The JVM sizes this thread's stack from the soft limit while it is created.
+        const StackLimit stack(m_pProperties->getJavaSystemProperties());
+        if (!stack.note().empty()) {
+            trace(stack.note());
+        }
+        created = createJavaVM(&jvm, reinterpret_cast<void**>(&env), &args);
+    }
     if (timing != nullptr) {
         timingLine(timing, "Initialize JVM in :", createStart);
     }
@@ -242,15 +251,23 @@ bool JVMLauncher::showSplash(void* splashLibrary, const std::string& splash)
     using SplashInit = void (*)();
     using SplashLoadFile = int (*)(const char*);
     using SplashSetFileJarName = void (*)(const char*, const char*);
+    // Each entry is looked up right before it is called: a missing one ends the
+    // sequence after the entries before it have run.
     const auto init = reinterpret_cast<SplashInit>(dlsym(splashLibrary, "SplashInit"));
-    const auto loadFile = reinterpret_cast<SplashLoadFile>(dlsym(splashLibrary, "SplashLoadFile"));
-    const auto setFileJarName = reinterpret_cast<SplashSetFileJarName>(dlsym(splashLibrary, "SplashSetFileJarName"));
-    if (init == nullptr || loadFile == nullptr || setFileJarName == nullptr) {
+    if (init == nullptr) {
         return false;
     }
-    const std::string name = LocalUtilities::convertWideStringToUTF8(splash);
     init();
+    const std::string name = LocalUtilities::convertWideStringToUTF8(splash);
+    const auto loadFile = reinterpret_cast<SplashLoadFile>(dlsym(splashLibrary, "SplashLoadFile"));
+    if (loadFile == nullptr) {
+        return false;
+    }
     loadFile(name.c_str());
+    const auto setFileJarName = reinterpret_cast<SplashSetFileJarName>(dlsym(splashLibrary, "SplashSetFileJarName"));
+    if (setFileJarName == nullptr) {
+        return false;
+    }
     setFileJarName(name.c_str(), nullptr);
     return true;
 }
@@ -366,9 +383,19 @@ void JVMLauncher::callMainMethod(JNIEnv* env, const std::string& mainClass)
     jobjectArray arguments = buildArgumentArray(env, mainClass);
     env->CallStaticVoidMethod(mainType, mainMethod, arguments);
     if (exceptionPending(env)) {
-        failDescribing(env, "Error occured while calling main method in Java class " + mainClass);
+        failAfterEntryMethod(env, mainClass);
     }
     destroyJvm();
+}
+
+void JVMLauncher::failAfterEntryMethod(JNIEnv* env, const std::string& mainClass)
+{
+    env->ExceptionDescribe();
+    // As after an uncaught exception under `java`: once the message is shown, the
+    // JVM's shutdown sequence runs (it waits for the program's other non-daemon
+    // threads, then runs its shutdown hooks) before the process ends with status 1.
+    ErrHandler::severeError("Error occured while calling main method in Java class " + mainClass,
+        [this] { destroyJvm(); });
 }
 
 void JVMLauncher::destroyJvm()

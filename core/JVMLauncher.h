@@ -67,6 +67,9 @@ private:
     static bool exceptionPending(JNIEnv* env);
     // Describes the pending Java exception on standard error, then fails with `message`.
     [[noreturn]] static void failDescribing(JNIEnv* env, const std::string& message);
+    // The Java entry method ended with an exception: describes it, shows the failure,
+    // lets the JVM shut down, and ends the process with status 1.
+    [[noreturn]] void failAfterEntryMethod(JNIEnv* env, const std::string& mainClass);
     // Reports the failure in flight; never returns.
     [[noreturn]] void reportLaunchFailure();
     void trace(const std::string& line);

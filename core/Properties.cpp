@@ -8,12 +8,17 @@
 #include "PropertyFileEntry.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -49,6 +54,176 @@ void appendEntry(std::string& list, const std::string& entry)
         list += ':';
     }
     list += entry;
+}
+
+[[noreturn]] void failWalking(const std::string& path, int error)
+{
+    throw fs::filesystem_error("cannot walk jar folder", path, std::error_code(error, std::generic_category()));
+}
+
+// Owns an open descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// One folder of a jar folder walk, its entries read whole so that the walk holds
+// no listing open while it goes deeper.
+struct Listing {
+    struct Entry {
+        std::string name;
+        bool folder; // a folder itself, not a link to one
+    };
+    Descriptor fd; // closed while the walk is below a folder that has sub-folders
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    std::size_t pathLength = 0;
+    bool hasFolders = false;
+};
+
+Listing readListing(Descriptor fd, const std::string& path)
+{
+    Listing listing;
+    struct stat info;
+    if (fstat(fd.get(), &info) != 0) {
+        failWalking(path, errno);
+    }
+    listing.device = info.st_dev;
+    listing.inode = info.st_ino;
+    const int copy = fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+    if (dir == nullptr) {
+        const int error = errno;
+        if (copy >= 0) {
+            close(copy);
+        }
+        failWalking(path, error);
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> owner(dir, closedir);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) {
+                failWalking(path, errno);
+            }
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat kind;
+            if (fstatat(fd.get(), name.c_str(), &kind, AT_SYMLINK_NOFOLLOW) != 0) {
+                failWalking(path + "/" + name, errno);
+            }
+            folder = S_ISDIR(kind.st_mode);
+        }
+        listing.hasFolders = listing.hasFolders || folder;
+        listing.entries.push_back({name, folder});
+    }
+    listing.fd = std::move(fd);
+    listing.pathLength = path.size();
+    return listing;
+}
+
+bool isRegularFileIn(const Listing& folder, const std::string& name, const std::string& path)
+{
+    struct stat info;
+    if (fstatat(folder.fd.get(), name.c_str(), &info, 0) == 0) {
+        return S_ISREG(info.st_mode);
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return false; // a link whose target is missing
+    }
+    failWalking(path, errno);
+}
+
+// Hands every regular file (or link to one) named *.jar below `folder` to `take`, in
+// listing order, depth-first when recursive; links to folders are not entered. One
+// path text is extended and cut back as the walk goes, and folders are entered by
+// their descriptors, so the cost grows with the entries walked, not with their
+// depth. A path that reaches the system's path limit fails the walk.
+template <typename Take>
+void walkJarFolder(const std::string& folder, bool recursive, Take take)
+{
+    std::string path = folder;
+    if (path.size() >= PATH_MAX) {
+        failWalking(path, ENAMETOOLONG);
+    }
+    Descriptor top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (top.get() < 0) {
+        failWalking(path, errno);
+    }
+    std::vector<Listing> stack;
+    stack.push_back(readListing(std::move(top), path));
+    while (!stack.empty()) {
+        Listing& level = stack.back();
+        if (level.next == level.entries.size()) {
+            Listing done = std::move(level);
+            stack.pop_back();
+            if (!stack.empty() && stack.back().fd.get() < 0) {
+                // Back up through "..", which must still be the folder the walk came from.
+                Descriptor parent(openat(done.fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                struct stat info;
+                path.resize(stack.back().pathLength);
+                if (parent.get() < 0 || fstat(parent.get(), &info) != 0) {
+                    failWalking(path, errno);
+                }
+                if (info.st_dev != stack.back().device || info.st_ino != stack.back().inode) {
+                    failWalking(path, ESTALE);
+                }
+                stack.back().fd = std::move(parent);
+            }
+            continue;
+        }
+        const Listing::Entry& entry = level.entries[level.next++];
+        path.resize(level.pathLength);
+        if (path.empty() || path.back() != '/') {
+            path += '/';
+        }
+        path += entry.name;
+        if (path.size() >= PATH_MAX) {
+            failWalking(path, ENAMETOOLONG);
+        }
+        if (PathText::extension(entry.name) == ".jar" && isRegularFileIn(level, entry.name, path)) {
+            take(path);
+        }
+        if (!recursive || !entry.folder) {
+            continue;
+        }
+        Descriptor child(openat(level.fd.get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (child.get() < 0) {
+            failWalking(path, errno);
+        }
+        Listing inside = readListing(std::move(child), path);
+        if (inside.hasFolders) {
+            // Only the folder being read keeps a descriptor; its parent is found again
+            // through "..", so the walk holds a few descriptors at any depth.
+            level.fd = Descriptor();
+        }
+        stack.push_back(std::move(inside));
+    }
 }
 
 bool isDirectoryOrLinkToDirectory(const fs::path& path)
@@ -157,10 +332,22 @@ void Properties::setCustomJavaHomePath(const std::string& path)
 
 void Properties::setHelmgateLoaderPath(const std::string& value)
 {
-    // Taken from the executable's folder when relative, like the jar folders, so the
-    // archive and its signature are found after the launch changes to its working
+    // The archive and its signature are found after the launch changes to its
+    // working directory.
+    m_helmgateLoaderPath = fromExecutableFolder(value);
+}
+
+void Properties::setSplash(const std::string& value)
+{
+    // The splash library reads the image after the launch changes to its working
     // directory.
-    m_helmgateLoaderPath = value.empty() ? value
+    m_splash = fromExecutableFolder(value);
+}
+
+std::string Properties::fromExecutableFolder(const std::string& value) const
+{
+    // Like the jar folders; an empty value stays empty.
+    return value.empty() ? value
         : LocalUtilities::convertUTF8ToWideString(
             PathText::resolveAgainst(m_selfHomePath, LocalUtilities::convertWideStringToUTF8(value)));
 }
@@ -321,21 +508,9 @@ void Properties::addJarsToClasspath(std::string& dir, bool recursive)
         if (!PathText::entryExists(folder.string())) {
             return;
         }
-        const auto takeIfJar = [this](const fs::directory_entry& entry) {
-            // The name test first: it needs no system call, the kind test may.
-            if (entry.path().extension() == ".jar" && entry.is_regular_file()) {
-                appendEntry(m_jarsInClasspath, LocalUtilities::convertUTF8ToWideString(entry.path().string()));
-            }
-        };
-        if (recursive) {
-            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-                takeIfJar(entry);
-            }
-        } else {
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-                takeIfJar(entry);
-            }
-        }
+        walkJarFolder(folder.string(), recursive, [this](const std::string& jar) {
+            appendEntry(m_jarsInClasspath, LocalUtilities::convertUTF8ToWideString(jar));
+        });
     } catch (...) {
         ErrHandler::severeError("Error adding jars to classpath.");
     }

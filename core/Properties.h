@@ -112,7 +112,8 @@ public:
     std::string& getWorkingDir() { return m_workingDir; }
     void setCallerDir(const std::string& value) { m_callerDir = value; }
     std::string& getCallerDir() { return m_callerDir; }
-    void setSplash(const std::string& value) { m_splash = value; }
+    // Taken from the executable's folder when relative.
+    void setSplash(const std::string& value);
     std::string& getSplash() { return m_splash; }
 
     std::string& getExeBitness() { return m_exeBitness; }
@@ -153,6 +154,8 @@ private:
     // The dump of both launchers; the console form leaves the loader settings out.
     std::string describe(bool withLoaderSettings) const;
     static void storePresentPathAbsolute(std::string& member, const std::string& path);
+    // A path value made absolute against the executable's folder.
+    std::string fromExecutableFolder(const std::string& value) const;
     long percentOfMemory(const std::string& value, double kilobytes) const;
     static long limitValue(const std::string& value);
 

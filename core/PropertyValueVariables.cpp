@@ -40,10 +40,11 @@ std::string PropertyValueVariables::getValueFromVariable(const std::string& refe
             return m_properties->getSelfHomePath();
         }
         if (name == FOUND_EXE_FOLDER) {
-            // The executable's folder: its path up to the last "/".
+            // The executable's folder: its path up to the last "/", which stays when it
+            // is the root itself.
             const std::string& exe = m_properties->getFullPathAndNameOfExe();
             const std::string::size_type slash = exe.rfind('/');
-            return slash == std::string::npos ? exe : exe.substr(0, slash);
+            return slash == std::string::npos ? exe : exe.substr(0, slash == 0 ? 1 : slash);
         }
         if (name == CALLER_DIR) {
             return m_properties->getCallerDir();

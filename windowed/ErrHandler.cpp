@@ -4,6 +4,8 @@
 // opened, the text goes to standard error so that it is never lost.
 #include "ErrHandler.h"
 
+#include "BrokenPipeGuard.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -49,6 +51,7 @@ void ErrHandler::display(const std::string& text)
         }
     } catch (...) {
     }
+    const BrokenPipeGuard guard;
     std::fwrite(text.c_str(), 1, std::strlen(text.c_str()), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);

@@ -3,6 +3,7 @@
 // standard output.
 #include "JVMLauncher.h"
 
+#include "BrokenPipeGuard.h"
 #include "CommonData.h"
 #include "LauncherBuildSettings.h"
 #include "LocalUtilities.h"
@@ -22,6 +23,7 @@ const char* const LOADER_SIGNATURE =
 
 void printTimingLine(Properties&, const std::string& line)
 {
+    const BrokenPipeGuard guard;
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
@@ -88,7 +90,7 @@ void JVMLauncher::runHelmgateLoader(JNIEnv* env, const std::string& mainClass, T
     splashStep(timing);
     env->CallStaticVoidMethod(loaderType, run, database, key, loaderText, dottedMainClass, arguments);
     if (exceptionPending(env)) {
-        failDescribing(env, "Error occured while calling main method in Java class " + mainClass);
+        failAfterEntryMethod(env, mainClass);
     }
     destroyJvm();
 }

@@ -178,10 +178,11 @@ class App:
             f.write(data.encode() if isinstance(data, str) else data)
 
     def run(self, *args, cwd=None, env=None, argv0=None, executable=None, prefix=(),
-            timeout=TIMEOUT):
+            timeout=TIMEOUT, stdout=subprocess.PIPE):
         """Starts the launcher with the first word argv0 (default: its path). With executable,
         that file is started and argv0 is only the first word it sees (under an emulator
-        through its -0 option)."""
+        through its -0 option). `stdout` may name a descriptor to write to instead of the
+        captured pipe, and the result's stdout is then empty."""
         environment = _environment(env)
         if executable is not None and RUNNER:
             command = list(prefix) + RUNNER + ["-0", argv0, executable] + list(args)
@@ -190,7 +191,7 @@ class App:
             command = list(prefix) + RUNNER + [self.exe if argv0 is None else argv0] + list(args)
         process = subprocess.Popen(command, executable=executable, cwd=cwd or self.root,
                                    env=environment,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, stdout=stdout,
                                    stderr=subprocess.PIPE, start_new_session=True)
         try:
             out, err = process.communicate(timeout=timeout)
@@ -199,7 +200,7 @@ class App:
             out, err = process.communicate()
             self.test.fail("launcher did not finish within %ss: %r\nstdout: %r\nstderr: %r"
                            % (timeout, command, out[-2000:], err[-2000:]))
-        return Result(process.returncode, _text(out), _text(err), process.pid,
+        return Result(process.returncode, _text(out or b""), _text(err), process.pid,
                       self.debug_lines())
 
     def run_java(self, *args, main="demo.app.Probe", env=None, jdk=None):
@@ -219,6 +220,13 @@ class App:
         with open(path, "rb") as f:
             data = _text(f.read())
         return data.split("\n")[:-1] if data.endswith("\n") else data.split("\n")
+
+
+def broken_pipe():
+    """The write end of a pipe whose reader has gone; the caller closes it."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
 
 
 def _text(data):

@@ -4,7 +4,9 @@ import os
 import shutil
 import unittest
 
-from harness import LauncherTest, error_line, probe_output
+from harness import FAKE_JVM, RUNNER, SANITIZED, LauncherTest, error_line, probe_output
+
+PATH_LIMIT = os.pathconf("/", "PC_PATH_MAX")
 
 
 def unprivileged_prefix():
@@ -129,6 +131,62 @@ class JarFolders(LauncherTest):
                 app.configure("kavri.main.class=demo.app.Probe", key + "=lib/probe.jar")
                 self.assertRun(app.run(), 1, error_line("Error adding jars to classpath."),
                                stderr="")
+
+
+class DeepFolderChain(LauncherTest):
+    """A chain of folders, each the only entry of the one above, below a recursive jar folder;
+    the stand-in JVM shows the class path it receives."""
+
+    def chain_app(self, length):
+        """The chain jars/d/d/.../d with a.jar at its bottom, deep enough for the jar's path to
+        have at least the given length; returns the app and the jar's path text."""
+        app = self.app()
+        top = app.mkdir("jars")
+        self.addCleanup(self.flatten, top)
+        depth = -(-(length - len(top) - len("/a.jar")) // len("/d"))
+        fd = os.open(top, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            for _ in range(depth):
+                os.mkdir("d", dir_fd=fd)
+                inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+                os.close(fd)
+                fd = inner
+            os.close(os.open("a.jar", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+        finally:
+            os.close(fd)
+        app.configure("kavri.main.class=demo.app.Probe", "kavri.jvm.path=" + FAKE_JVM,
+                      "kavri.classpath.jars.dir.recursive=jars")
+        return app, top + "/d" * depth + "/a.jar"
+
+    @staticmethod
+    def flatten(top):
+        """Moves every folder of the chain up into `top`, so that the tree can be removed."""
+        current, number = os.path.join(top, "d"), 0
+        while os.path.isdir(os.path.join(current, "d")):
+            number += 1
+            moved = os.path.join(top, "level%d" % number)
+            fd = os.open(current, os.O_RDONLY | os.O_DIRECTORY)
+            try:
+                os.rename("d", moved, src_dir_fd=fd)
+            finally:
+                os.close(fd)
+            current = moved
+
+    def test_jar_at_the_bottom_is_found(self):
+        # Just below the path limit; a small address space shows that memory does not grow
+        # with the depth times the path (an emulator or the sanitizers need more for themselves).
+        app, jar = self.chain_app(PATH_LIMIT - 2)
+        self.assertLess(len(jar), PATH_LIMIT)
+        limited = [] if RUNNER or SANITIZED else ["prlimit", "--as=%d" % (64 << 20), "--"]
+        result = app.run(prefix=limited)
+        self.assertRun(result, 1, stderr="")
+        self.assertTrue("\noption[0]=-Djava.class.path=%s\n" % jar in result.stdout,
+                        "the class path is not the jar at the bottom: %r" % result.stdout[-300:])
+
+    def test_path_beyond_the_path_limit_ends_the_walk(self):
+        app, jar = self.chain_app(PATH_LIMIT + 200)
+        self.assertGreater(len(jar), PATH_LIMIT)
+        self.assertRun(app.run(), 1, error_line("Error adding jars to classpath."), stderr="")
 
 
 class LibraryFolders(LauncherTest):

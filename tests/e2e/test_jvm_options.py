@@ -130,6 +130,7 @@ class JniCalls(StandInTest):
     ELEMENT = "jni: SetObjectArrayElement 0 cfg"
     CALL = "jni: CallStaticVoidMethod demo/app/Probe.main length=1"
     DESCRIBED = "jni: ExceptionDescribe\n"
+    DESTROY = "jni: DestroyJavaVM"
 
     def test_successful_run(self):
         app = self.fake_app("kavri.main.argument=cfg")
@@ -163,6 +164,7 @@ class JniCalls(StandInTest):
                                  result)
 
     def test_failures(self):
+        # Only after the entry method has run does the JVM shut down behind the message.
         cases = [
             # stand-in mode, JNI calls made, detail, stderr
             ("refuse", [], "Cannot create Java VM.", ""),
@@ -179,7 +181,8 @@ class JniCalls(StandInTest):
             ("array-exception", [self.FIND, self.METHOD, self.ARRAY, self.ELEMENT],
              "Error occurred while setting command line arguments for the Java class "
              "demo/app/Probe", self.DESCRIBED),
-            ("main-throws", [self.FIND, self.METHOD, self.ARRAY, self.ELEMENT, self.CALL],
+            ("main-throws", [self.FIND, self.METHOD, self.ARRAY, self.ELEMENT, self.CALL,
+                             self.DESTROY],
              "Error occured while calling main method in Java class demo/app/Probe",
              self.DESCRIBED),
         ]
@@ -189,7 +192,8 @@ class JniCalls(StandInTest):
                 result = app.run(env={"FAKE_JVM_MODE": mode})
                 self.assertRun(result, 1, stderr=stderr)
                 self.assertTrue(result.stdout.startswith(start_record([LAST])), result)
-                self.assertTrue(result.stdout.endswith("\n" + error_line(detail)), result)
+                after = self.DESTROY + "\n" if self.DESTROY in calls else ""
+                self.assertTrue(result.stdout.endswith("\n" + error_line(detail) + after), result)
                 self.assertEqual(calls, jni_calls(result.stdout), result)
 
 

@@ -5,8 +5,8 @@ import os
 import struct
 import zlib
 
-from harness import (JDKS, RUNTIME_DIR_NAME, LauncherTest, error_line, jvm_info_text,
-                     probe_output)
+from harness import (JDKS, PROBE_JAR, RUNNER, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest,
+                     broken_pipe, error_line, jvm_info_text, probe_output)
 
 
 def properties_text(app, main="demo.app.Probe", jars="", java_home="", debug="", caller="",
@@ -69,6 +69,30 @@ class MainRoadOnEveryRuntime(LauncherTest):
                     self.assertRun(result, status, stdout, stderr_start=stderr_start)
                     if not stderr_start:
                         self.assertEqual("", result.stderr, result)
+
+    def test_main_that_throws_still_shuts_the_jvm_down(self):
+        # As under `java`: after the description and the message, the worker that still runs
+        # is waited for and the shutdown hook runs after it; the status stays 1.
+        def content(path):
+            if not os.path.exists(path):
+                return None
+            with open(path) as f:
+                return f.read()
+        for jdk in JDKS:
+            with self.subTest(jdk=jdk):
+                app = self.probe_app(main="demo.app.HookThrower", runtime=jdk)
+                by_launcher = os.path.join(app.root, "launcher.txt")
+                by_java = os.path.join(app.root, "java.txt")
+                result = app.run(by_launcher)
+                self.assertRun(result, 1, "HookThrower started\n" + error_line(
+                    "Error occured while calling main method in Java class demo/app/HookThrower"),
+                    stderr_start='Exception in thread "main" java.lang.IllegalStateException: '
+                                 "thrown by demo.app.HookThrower\n")
+                self.assertEqual("worker finished\nhook ran\n", content(by_launcher))
+                java = app.run("-cp", PROBE_JAR, "demo.app.HookThrower", by_java,
+                               argv0=os.path.join(jdk, "bin", "java"))
+                self.assertRun(java, 1, "HookThrower started\n")
+                self.assertEqual(content(by_java), content(by_launcher))
 
     def test_debug_file_trace_of_a_launch(self):
         for jdk in JDKS:
@@ -325,6 +349,140 @@ class ExtraLibrariesAndSplash(LauncherTest):
                 self.assertDebug(result, ["Loading jvm dlls...", "Load JVM Lib in :N",
                                           "Just about to CreateJavaVM", "Initialize JVM in :N"]
                                  + expected + ["LoadSplash in :N"], skip=5)
+
+    LACKS_ENTRY = "The splash screen library lacks SplashInit, SplashLoadFile or SplashSetFileJarName"
+
+    def splash_app(self, variant, *lines):
+        """An app whose runtime folder is a Java home with the real JVM library and a stand-in
+        splash library that records its calls; returns the app and the record file."""
+        app = self.app()
+        app.add_jar()
+        home = app.fake_home(RUNTIME_DIR_NAME, os.path.join(JDKS[0], "lib", "server", "libjvm.so"))
+        app.symlink(os.path.join(STANDIN_DIR, "libsplash-%s.so" % variant),
+                    os.path.join(RUNTIME_DIR_NAME, "lib", "libsplashscreen.so"))
+        lines = [line.replace("@ROOT@", app.root) for line in lines]
+        app.configure("kavri.main.class=demo.app.Probe", "kavri.classpath.jars.dir=lib", *lines,
+                      debug=True)
+        return app, home, os.path.join(app.root, "splash-calls.txt")
+
+    def splash_calls(self, record):
+        if not os.path.exists(record):
+            return []
+        with open(record) as f:
+            return f.read().splitlines()
+
+    def test_splash_entries_run_in_order_until_one_is_missing(self):
+        cases = [
+            # stand-in, calls recorded, whether the debug file says an entry is missing
+            ("complete", ["SplashInit", "SplashLoadFile {image}",
+                          "SplashSetFileJarName {image} (null)"], False),
+            ("without-init", [], True),
+            ("without-load-file", ["SplashInit"], True),
+            ("without-set-file-jar-name", ["SplashInit", "SplashLoadFile {image}"], True),
+        ]
+        for variant, calls, lacking in cases:
+            with self.subTest(variant):
+                app, home, record = self.splash_app(variant, "kavri.splash=${SELF_HOME}/splash.png")
+                result = app.run(env={"SPLASH_STANDIN_LOG": record})
+                self.assertRun(result, 0, probe_output(), stderr="")
+                image = app.path("splash.png")
+                self.assertEqual([c.format(image=image) for c in calls], self.splash_calls(record))
+                library = home + "/lib/libsplashscreen.so"
+                self.assertDebug(result, ["Initialize JVM in :N",
+                                          "Loading splashscreen.so from " + library,
+                                          "Loading splashscreen.dll from " + library]
+                                 + ([self.LACKS_ENTRY] if lacking else []) + ["LoadSplash in :N"],
+                                 skip=8)
+
+    def test_relative_splash_is_taken_from_the_executable_folder(self):
+        # The launch changes to the working folder before the splash library reads the name.
+        app, _, record = self.splash_app("complete", "kavri.splash=images/splash.png",
+                                         "kavri.working.dir=@ROOT@")
+        result = app.run(env={"SPLASH_STANDIN_LOG": record})
+        self.assertRun(result, 0, probe_output(), stderr="")
+        image = app.path("images", "splash.png")
+        self.assertEqual(["SplashInit", "SplashLoadFile " + image,
+                          "SplashSetFileJarName %s (null)" % image], self.splash_calls(record))
+
+
+class MainThreadStack(LauncherTest):
+    """-Xss sizes the stack of the thread main runs on, as under `java`. Interpreted only, so
+    that the depth a stack holds does not depend on what the JIT compiled when."""
+
+    def setUp(self):
+        self.requireJdk()
+        if RUNNER:
+            self.skipTest("the emulator keeps the stack it gave the program at its start and "
+                          "ignores a raised stack limit (and the 32-bit JDK's own java aborts on "
+                          "deep recursion under it)")
+
+    def depth(self, result):
+        """The depth reached and the child's stack limit line of demo.app.StackDepth."""
+        self.assertEqual(0, result.status, result)
+        lines = result.stdout.splitlines()
+        self.assertEqual(2, len(lines), result)
+        self.assertTrue(lines[0].startswith("depth="), result)
+        return int(lines[0][len("depth="):]), lines[1]
+
+    def by_java(self, app, option):
+        return self.depth(app.run(*(option + ["-Xint", "-cp", PROBE_JAR, "demo.app.StackDepth"]),
+                                  argv0=os.path.join(JDKS[0], "bin", "java")))
+
+    def test_depth_reached_matches_java(self):
+        depths = {}
+        for option in ([], ["-Xss64m"]):
+            with self.subTest(option=option):
+                app = self.probe_app("-Xint", *option, main="demo.app.StackDepth")
+                depth, child_limit = self.depth(app.run())
+                depths[tuple(option)] = depth
+                java_depth, java_child_limit = self.by_java(app, option)
+                self.assertAlmostEqual(1.0, depth / java_depth, delta=0.05)
+                # The raised limit does not reach the processes the program starts.
+                self.assertEqual(java_child_limit, child_limit)
+        self.assertGreater(depths[("-Xss64m",)], 8 * depths[()])
+
+    def test_hard_limit_below_the_size_asked_for(self):
+        # The launch goes on with the stack the hard limit allows, and says so.
+        hard = 16 * 1024 * 1024
+        app = self.probe_app("-Xint", "-Xss64m", main="demo.app.StackDepth", debug=True)
+        result = app.run(prefix=["prlimit", "--stack=%d:%d" % (8 * 1024 * 1024, hard), "--"])
+        depth, _ = self.depth(result)
+        self.assertIn("The main thread's stack gets %d of the %d bytes -Xss asks for: the hard "
+                      "stack limit allows no more" % (hard, 64 * 1024 * 1024), result.debug)
+        self.assertAlmostEqual(1.0, depth / self.by_java(app, ["-Xss16m"])[0], delta=0.05)
+
+
+EMULATED_JVM_ON_BROKEN_PIPE = ("under the emulator the 32-bit JDK's own java aborts "
+                               "(\"free(): invalid pointer\") when standard output is a broken pipe")
+
+
+class BrokenPipe(LauncherTest):
+    """Standard output is a pipe whose reader has gone."""
+
+    def run_into_broken_pipe(self, app, *args, **options):
+        pipe = broken_pipe()
+        try:
+            return app.run(*args, stdout=pipe, **options)
+        finally:
+            os.close(pipe)
+
+    def test_error_still_ends_with_status_one(self):
+        # The message cannot be written; the launcher is not killed for trying.
+        app = self.app()
+        self.assertRun(self.run_into_broken_pipe(app), 1, stderr="")
+
+    def test_java_program_sees_the_broken_pipe_as_under_java(self):
+        # The same transcript: what System.out and a direct write see, and the SIGPIPE
+        # disposition of a process the program starts.
+        self.requireJdk()
+        if RUNNER:
+            self.skipTest(EMULATED_JVM_ON_BROKEN_PIPE)
+        app = self.probe_app(main="demo.app.PipeProbe")
+        by_java = self.run_into_broken_pipe(app, "-cp", PROBE_JAR, "demo.app.PipeProbe",
+                                            argv0=os.path.join(JDKS[0], "bin", "java"))
+        self.assertRun(by_java, 0)
+        self.assertIn("System.out.checkError=true\n", by_java.stderr)
+        self.assertRun(self.run_into_broken_pipe(app), 0, stderr=by_java.stderr)
 
 
 if __name__ == "__main__":

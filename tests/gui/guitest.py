@@ -9,6 +9,8 @@ Settings come from the environment (the CMake file of this folder sets them):
   JDK_HOME            the Java home the application folders run on
   GUI_JAVA_DIR        folder holding loader.jar (dunmarsh.helmgateloader.HelmgateLauncher)
                       and app.jar (guitest.app.Hello)
+  PROBE_JAR           the console launcher's test classes (demo.app.*), for the program ends
+                      both launchers share
   CA_CERT, CA_KEY     the CA certificate built into the launcher and its key (the key may be
                       missing in a build that names its own CA; cases that need it then skip)
   LOADER_KEY_TEXT     the 64-digit key text built into the launcher
@@ -48,6 +50,7 @@ JDK_HOME = _required("JDK_HOME")
 JAVA_DIR = _required("GUI_JAVA_DIR")
 LOADER_JAR = os.path.join(JAVA_DIR, "loader.jar")
 APP_JAR = os.path.join(JAVA_DIR, "app.jar")
+PROBE_JAR = _required("PROBE_JAR")
 CA_CERT = _required("CA_CERT")
 CA_KEY = os.environ.get("CA_KEY", "")
 KEY_TEXT = _required("LOADER_KEY_TEXT")
@@ -184,13 +187,16 @@ class App:
         env.update(extra or {})
         return env
 
-    def start(self, *args, display=None, env=None, cwd=None):
-        """Starts the launcher and returns the process (output captured in files)."""
+    def start(self, *args, display=None, env=None, cwd=None, stdout=None, stderr=None):
+        """Starts the launcher and returns the process (output captured in files); `stdout` or
+        `stderr` may name a descriptor to write to instead, whose captured text is then empty."""
         self._out = tempfile.TemporaryFile()
         self._err = tempfile.TemporaryFile()
         return subprocess.Popen(RUNNER + [self.exe] + list(args), cwd=cwd or self.root,
                                 env=self.environment(display, env), stdin=subprocess.DEVNULL,
-                                stdout=self._out, stderr=self._err, start_new_session=True)
+                                stdout=self._out if stdout is None else stdout,
+                                stderr=self._err if stderr is None else stderr,
+                                start_new_session=True)
 
     def finish(self, process, timeout=TIMEOUT):
         """Waits for a process of start() and returns its Result."""
@@ -209,8 +215,10 @@ class App:
             stream.close()
         return Result(process.returncode, outputs[0], outputs[1], self.debug_lines())
 
-    def run(self, *args, display=None, env=None, cwd=None, timeout=TIMEOUT):
-        return self.finish(self.start(*args, display=display, env=env, cwd=cwd), timeout)
+    def run(self, *args, display=None, env=None, cwd=None, timeout=TIMEOUT, stdout=None,
+            stderr=None):
+        return self.finish(self.start(*args, display=display, env=env, cwd=cwd, stdout=stdout,
+                                      stderr=stderr), timeout)
 
     def debug_lines(self):
         if not os.path.exists(self.debug_file):

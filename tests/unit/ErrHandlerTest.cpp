@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -55,6 +57,28 @@ TEST(ErrHandler, SevereErrorWithoutDetailShowsTheGenericTextAlone)
         ErrHandler::severeError();
     }),
         "Start failed\n"));
+}
+
+TEST(ErrHandler, SevereErrorRunsItsEndingStepAfterTheTextAndStillExitsWithStatusOne)
+{
+    struct Case {
+        const char* name;
+        void (*step)();
+        std::string expectedOut;
+    };
+    const Case cases[] = {
+        {"step that writes",
+            [] {
+                std::fputs("step ran\n", stdout);
+                std::fflush(stdout);
+            },
+            "Error in Java launcher. detail\nstep ran\n"},
+        {"step that throws", [] { throw std::runtime_error("dropped"); }, "Error in Java launcher. detail\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(unit::endedWithError(runInChild([&c] { ErrHandler::severeError("detail", c.step); }), c.expectedOut));
+    }
 }
 
 TEST(ErrHandler, DisplayFormsWriteTheirTextAndReturn)

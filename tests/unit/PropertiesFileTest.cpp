@@ -300,11 +300,22 @@ TEST_F(ApplicationFolder, ExpandedLineIsProcessedAgainWhenItMeetsALaterPass)
     EXPECT_EQ(*m_properties.getCommandLineArguments(), std::vector<std::string>{m_runtime});
 }
 
+TEST_F(ApplicationFolder, InsertedFoundJavaHomeIsExpandedAgainWithEveryOtherReference)
+{
+    // The early pass adds the option as inserted; the late pass expands the whole
+    // current text and adds it a second time.
+    unit::EnvVar late("LAUNCHER_UNIT_LATE", "-Dhome=${FOUND_JAVA_HOME}|${SELF_HOME}");
+    load("${env.LAUNCHER_UNIT_LATE}\n");
+    const std::vector<std::string> expected = {
+        "-Dhome=${FOUND_JAVA_HOME}|${SELF_HOME}", "-Dhome=" + m_runtime + "|" + m_dir.path()};
+    EXPECT_EQ(m_properties.getJavaSystemProperties(), expected);
+}
+
 TEST_F(ApplicationFolder, ExpansionIntoAKeyNameSetsThatKey)
 {
     unit::EnvVar key("LAUNCHER_UNIT_KEY", "kavri.splash");
     load("${env.LAUNCHER_UNIT_KEY}=from-variable.png\n");
-    EXPECT_EQ(m_properties.getSplash(), "from-variable.png");
+    EXPECT_EQ(m_properties.getSplash(), m_dir.at("from-variable.png"));
 }
 
 TEST_F(ApplicationFolder, ErrorTextSettingsApplyToTheLookupFailure)

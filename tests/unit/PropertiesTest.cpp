@@ -365,6 +365,31 @@ TEST(Properties, DumpShowsTheSettingsOptionsAndSlotsButNoLoaderSettings)
               "m_commandLineArguments[1]=,m_commandLineArguments[2]=b");
 }
 
+TEST(Properties, SplashAndLoaderPathsAreTakenFromTheExecutableFolder)
+{
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"relative name", "splash.png", "/opt/app/splash.png"},
+        {"relative path", "images//splash.png", "/opt/app/images/splash.png"},
+        {"dot stays", "./splash.png", "/opt/app/./splash.png"},
+        {"absolute path stays", "/srv/splash.png", "/srv/splash.png"},
+        {"empty value stays empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Properties properties;
+        properties.setFullPathAndNameOfExe("/opt/app/launcher");
+        properties.setSplash(c.value);
+        properties.setHelmgateLoaderPath(c.value);
+        EXPECT_EQ(properties.getSplash(), c.expected);
+        EXPECT_EQ(properties.getHelmgateLoaderPath(), c.expected);
+    }
+}
+
 TEST(Properties, MainClassTurnsIntoTheSlashFormOnFirstRead)
 {
     Properties properties;

@@ -86,6 +86,26 @@ TEST_F(Variables, ValuesAreReadAtTheMomentOfExpansion)
     EXPECT_EQ(expand("${SELF_HOME}|${FOUND_EXE_FOLDER}|${FOUND_JAVA_HOME}"), "/srv/other|/srv/other|/opt/jdk17");
 }
 
+TEST_F(Variables, ExecutableFolderIsThePathUpToItsLastSlash)
+{
+    struct Case {
+        const char* name;
+        std::string exe;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"executable in a folder", "/opt/app/launcher", "/opt/app"},
+        {"executable directly in the root", "/launcher", "/"},
+        {"executable two levels down", "/a/b/launcher", "/a/b"},
+        {"path without a slash", "launcher", "launcher"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_properties.setFullPathAndNameOfExe(c.exe);
+        EXPECT_EQ(expand("${FOUND_EXE_FOLDER}"), c.expected);
+    }
+}
+
 TEST_F(Variables, GetValueFromVariableTakesTheReferenceWithoutItsClosingBrace)
 {
     PropertyValueVariables variables(&m_properties);

@@ -1,15 +1,33 @@
 package dunmarsh.helmgateloader;
 
+import java.lang.reflect.InvocationTargetException;
+
 /**
  * Test loader: prints the five arguments the windowed launcher hands to run, and the class path
  * the JVM was started with, one "name=value" line each. Texts are printed in ASCII, every other
- * character as \\uXXXX, so the output does not depend on the platform encoding.
+ * character as \\uXXXX, so the output does not depend on the platform encoding. With the
+ * database text "call-main" it calls the main class's main with the arguments instead, as a
+ * real loader would, and lets what main throws leave run.
  */
 public final class HelmgateLauncher {
+    private static final String CALL_MAIN = "call-main";
+
     private HelmgateLauncher() {
     }
 
-    public static void run(String db, String key, String text, String mainClass, String[] args) {
+    public static void run(String db, String key, String text, String mainClass, String[] args)
+            throws ReflectiveOperationException {
+        if (CALL_MAIN.equals(db)) {
+            try {
+                Class.forName(mainClass).getMethod("main", String[].class).invoke(null, (Object) args);
+            } catch (InvocationTargetException e) {
+                if (e.getCause() instanceof RuntimeException) {
+                    throw (RuntimeException) e.getCause();
+                }
+                throw e;
+            }
+            return;
+        }
         StringBuilder out = new StringBuilder();
         line(out, "loader.db", db);
         line(out, "loader.key", key);
