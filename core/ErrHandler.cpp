@@ -19,6 +19,7 @@ namespace {
 
 std::string ErrHandler::s_genericErrorMsg = "Error in Java launcher.";
 bool ErrHandler::s_showErrorDetail = true;
+std::string ErrHandler::s_debugFile;
 
 void ErrHandler::setGenericErrorMessage(const std::string& text)
 {
@@ -28,6 +29,11 @@ void ErrHandler::setGenericErrorMessage(const std::string& text)
 void ErrHandler::setShowErrorDetail(bool show)
 {
     s_showErrorDetail = show;
+}
+
+void ErrHandler::setDebugFile(const std::string& fileName)
+{
+    s_debugFile = fileName;
 }
 
 void ErrHandler::showGenericErrorMessage()

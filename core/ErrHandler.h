@@ -17,6 +17,8 @@ public:
 
     static void setGenericErrorMessage(const std::string& text);
     static void setShowErrorDetail(bool show);
+    // The debug file, where the windowed launcher says why its alert could not be shown.
+    static void setDebugFile(const std::string& fileName);
 
     static void display(const std::string& text);
     static void showGenericErrorMessage();
@@ -48,4 +50,5 @@ private:
 
     static std::string s_genericErrorMsg;
     static bool s_showErrorDetail;
+    static std::string s_debugFile;
 };

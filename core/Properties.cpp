@@ -407,6 +407,12 @@ void Properties::setShowErrorDetail(bool show)
     ErrHandler::setShowErrorDetail(show);
 }
 
+void Properties::setDebugFile(const std::string& value)
+{
+    m_debugFile = value;
+    ErrHandler::setDebugFile(value);
+}
+
 bool Properties::isJavaSystemProperty(const std::string& line) const
 {
     return !line.empty() && line[0] == '-';

@@ -106,7 +106,7 @@ public:
     void setHelmgateLoaderDb(const std::string& value) { m_helmgateLoaderDb = value; }
     std::string& getHelmgateLoaderDb() { return m_helmgateLoaderDb; }
 
-    void setDebugFile(const std::string& value) { m_debugFile = value; }
+    void setDebugFile(const std::string& value);
     std::string& getDebugFile() { return m_debugFile; }
     void setWorkingDir(const std::string& value) { m_workingDir = value; }
     std::string& getWorkingDir() { return m_workingDir; }

@@ -17,7 +17,7 @@ BASE_PACKAGES=(
 
 # Packages for the windowed launcher and the i386 builds and their tests
 # (GTK 3 / WebKit2GTK / OpenSSL headers, 32-bit libraries and JDK, a virtual X server,
-# window automation and screenshots, user-mode emulation for i386 programs, the openssl command
+# GTK 2 for the test of a Swing program on the GTK look-and-feel, window automation and screenshots, user-mode emulation for i386 programs, the openssl command
 # that signs the test loaders, clang with libFuzzer and its sanitizer runtimes).
 # Entries ending in ":i386" need the i386 architecture, which is added first when missing.
 WINDOWED_AND_I386_PACKAGES=(
@@ -29,6 +29,7 @@ WINDOWED_AND_I386_PACKAGES=(
   libssl-dev:i386
   libwebkit2gtk-4.0-37:i386
   libjavascriptcoregtk-4.0-18:i386
+  libgtk2.0-0
   openjdk-17-jdk-headless:i386
   xvfb
   xdotool

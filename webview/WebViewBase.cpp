@@ -70,7 +70,7 @@ int WebViewBase::create(std::string title, std::string html, int width, int heig
     if (workerThread.joinable()) {
         workerThread.join();
     }
-    return 0;
+    return w->pageFailed ? -1 : 0;
 }
 
 void WebViewBase::bind(std::string name, void (*handler)(void*, const char*))

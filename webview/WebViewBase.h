@@ -12,7 +12,8 @@ public:
     explicit WebViewBase(std::function<void()> worker);
     virtual ~WebViewBase();
 
-    // 0 once the window has closed, -1 when the toolkit cannot be initialised.
+    // 0 once the window has closed, -1 when the toolkit cannot be initialised or the
+    // page could not be shown or its process ended before the window was closed.
     int create(std::string title, std::string html, int width, int height, int resizable);
     void bind(std::string name, void (*handler)(void*, const char*));
     static void eval(void* window, std::string script);

@@ -54,9 +54,3 @@ int WebViewDialog::show(std::string msg)
     view->bind("annulla", &dismiss);
     return view->create("Minimal example", page, 705, 182, 0);
 }
-
-extern "C" int webview_show_alert(const char* text)
-{
-    WebViewDialog dialog;
-    return dialog.show(text);
-}

@@ -13,7 +13,8 @@ public:
     WebViewDialog() = default;
     virtual ~WebViewDialog() = default;
 
-    // 0 once the user has closed the window, -1 when no window can be opened.
+    // 0 once the user has closed the window, -1 when no window can be opened or its
+    // page failed before that.
     int show(std::string msg);
 
     // The page with the message in place of its placeholder, HTML-escaped.
@@ -22,7 +23,3 @@ public:
 private:
     WebViewBase* view = nullptr;
 };
-
-// The module's entry for the windowed launcher, which opens this module only when
-// it has an error to show.
-extern "C" int webview_show_alert(const char* text);

@@ -1,5 +1,7 @@
 // The alert page. It declares UTF-8 so that messages holding non-ASCII bytes
 // (paths with accents, say) are shown as written. "$$replace" marks the message.
+// The message keeps its line breaks, wraps words that do not fit a line (long paths)
+// and scrolls inside its own box, which always ends above the buttons.
 #include "WebViewDialog.h"
 
 const char* dialogTemplate1 = R"ALERT(<html>
@@ -8,7 +10,7 @@ const char* dialogTemplate1 = R"ALERT(<html>
 <style>
 .cg_alert { display: inline-block; vertical-align: middle; text-align: left; width: 685px; height: 162px; background-color: #f5f5f5; }
 .cg_alert_image { display: inline-block; vertical-align: middle; margin: 40px 18px 0px 48px; height: 50px; width: 50px; }
-.cg_alert_alertTxt { display: inline-block; vertical-align: middle; max-width: 500px; max-height: 50px; margin-top: 40px; color: #444444; font-size: 16px; }
+.cg_alert_alertTxt { display: inline-block; vertical-align: middle; max-width: 500px; max-height: 50px; margin-top: 40px; color: #444444; font-size: 16px; overflow-y: auto; overflow-x: hidden; white-space: pre-wrap; overflow-wrap: anywhere; word-break: break-word; }
 .cg_alert_ButtonsContainer { text-align: center; margin: 10px 0px 20px 0px; }
 .cg_alert_button { min-width: 117px; height: 40px; margin: 0px 10px; padding: 0px 10px; }
 .cg-button { border: #3498db; box-shadow: 0px 2px 0px rgba(0, 0, 0, 0.58); border-radius: 3px; background-image: linear-gradient(180deg, #148fee 0%, #2971ae 100%); color: #ffffff; font-size: 16px; font-weight: 700; text-transform: uppercase; }

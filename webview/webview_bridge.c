@@ -28,7 +28,8 @@ static void run_script(struct WebWindow* window, const char* script)
 
 static void wait_until_ready(struct WebWindow* window)
 {
-    while (!window->ready) {
+    // A page that failed never becomes ready.
+    while (!window->ready && !window->shouldExit) {
         g_main_context_iteration(NULL, FALSE);
     }
 }
@@ -39,6 +40,34 @@ static void webview_load_changed_cb(WebKitWebView* webView, WebKitLoadEvent even
     if (event == WEBKIT_LOAD_FINISHED) {
         ((struct WebWindow*)data)->ready = 1;
     }
+}
+
+static void page_failed(struct WebWindow* window)
+{
+    // After the user closed the window its end is no failure.
+    if (!window->shouldExit) {
+        window->pageFailed = 1;
+        window->shouldExit = 1;
+    }
+}
+
+static gboolean webview_load_failed_cb(WebKitWebView* webView, WebKitLoadEvent event, gchar* uri, GError* error,
+    gpointer data)
+{
+    (void)webView;
+    (void)event;
+    (void)uri;
+    (void)error;
+    page_failed((struct WebWindow*)data);
+    return TRUE;
+}
+
+static void webview_web_process_terminated_cb(WebKitWebView* webView, WebKitWebProcessTerminationReason reason,
+    gpointer data)
+{
+    (void)webView;
+    (void)reason;
+    page_failed((struct WebWindow*)data);
 }
 
 static void webview_desroy_cb(GtkWidget* widget, gpointer data)
@@ -103,6 +132,7 @@ int w_init(struct WebWindow* window)
     }
     window->ready = 0;
     window->shouldExit = 0;
+    window->pageFailed = 0;
 
     window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window->window), window->title);
@@ -131,6 +161,8 @@ int w_init(struct WebWindow* window)
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(window->webView),
         window->url == NULL || window->url[0] == '\0' ? BLANK_PAGE : window->url);
     g_signal_connect(window->webView, "load-changed", G_CALLBACK(webview_load_changed_cb), window);
+    g_signal_connect(window->webView, "load-failed", G_CALLBACK(webview_load_failed_cb), window);
+    g_signal_connect(window->webView, "web-process-terminated", G_CALLBACK(webview_web_process_terminated_cb), window);
     gtk_container_add(GTK_CONTAINER(window->scrolledWindow), window->webView);
 
     if (window->debug) {

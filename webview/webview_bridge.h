@@ -25,6 +25,9 @@ struct WebWindow {
     GtkWidget* scrolledWindow;
     GtkWidget* webView;
     int shouldExit;
+    // Set when the page could not be shown or its web process ended while the window
+    // was open; the loop then ends as if the window had closed.
+    int pageFailed;
 };
 
 struct WebWindow* w_create(const char* title, const char* url, int width, int height, int resizable,

@@ -4,7 +4,9 @@
 // opened, the text goes to standard error so that it is never lost.
 #include "ErrHandler.h"
 
+#include "AlertModule.h"
 #include "BrokenPipeGuard.h"
+#include "Debug.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -15,7 +17,9 @@
 
 namespace {
 
-const char* const WEBVIEW_MODULE = "launcher-webview.so";
+// Swing's GTK look-and-feel loads GTK 2 into the process; GTK 3 cannot start beside it
+// (their type names clash and its initialisation never returns).
+const char* const GTK2_LIBRARY = "libgtk-x11-2.0.so.0";
 
 std::string executableFolder()
 {
@@ -29,16 +33,37 @@ std::string executableFolder()
     return text.substr(0, text.rfind('/'));
 }
 
-bool showAlert(const std::string& text)
+std::string loaderError()
 {
-    const std::string module = executableFolder() + "/" + WEBVIEW_MODULE;
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
+    const char* why = dlerror();
+    return why != nullptr ? why : "no reason given";
+}
+
+// True when the alert was shown and closed by the user; otherwise `why` says what
+// stood in the way.
+bool showAlert(const std::string& text, std::string& why)
+{
+    if (dlopen(GTK2_LIBRARY, RTLD_LAZY | RTLD_NOLOAD) != nullptr) {
+        why = std::string("The alert window cannot be shown: GTK 2 (") + GTK2_LIBRARY
+            + ") is already loaded in the process";
         return false;
     }
-    using ShowAlert = int (*)(const char*);
-    const auto show = reinterpret_cast<ShowAlert>(dlsym(handle, "webview_show_alert"));
-    return show != nullptr && show(text.c_str()) == 0;
+    const std::string module = executableFolder() + "/" + ALERT_MODULE_FILE;
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        why = "Could not load the alert module " + module + ": " + loaderError();
+        return false;
+    }
+    const auto show = reinterpret_cast<AlertEntry>(dlsym(handle, ALERT_ENTRY_SYMBOL));
+    if (show == nullptr) {
+        why = "The alert module " + module + " has no " + ALERT_ENTRY_SYMBOL + ": " + loaderError();
+        return false;
+    }
+    if (show(text.c_str()) != 0) {
+        why = "The alert window could not be shown or ended before it was closed";
+        return false;
+    }
+    return true;
 }
 
 }
@@ -46,9 +71,11 @@ bool showAlert(const std::string& text)
 void ErrHandler::display(const std::string& text)
 {
     try {
-        if (showAlert(text)) {
+        std::string why;
+        if (showAlert(text, why)) {
             return;
         }
+        Debug::displayMessage(s_debugFile, why + "; the message goes to standard error");
     } catch (...) {
     }
     const BrokenPipeGuard guard;

@@ -4,8 +4,10 @@ openssl command, and drives the alert window on a virtual X server of its own.
 Settings come from the environment (the CMake file of this folder sets them):
 
   GUI_LAUNCHER        the gui-launcher executable
-  WEBVIEW_MODULE      launcher-webview.so, copied beside every copy of the launcher
+  WEBVIEW_MODULE      the alert module (launcher-webview.so, launcher-webview32.so in the i386
+                      build), copied beside every copy of the launcher
   MODULE_WITHOUT_ALERT  a shared library without the alert entry
+  MODULE_OTHER_WORD_SIZE  a shared library built for the other word size
   JDK_HOME            the Java home the application folders run on
   GUI_JAVA_DIR        folder holding loader.jar (dunmarsh.helmgateloader.HelmgateLauncher)
                       and app.jar (guitest.app.Hello)
@@ -46,6 +48,7 @@ def _required(name):
 LAUNCHER = _required("GUI_LAUNCHER")
 WEBVIEW_MODULE = _required("WEBVIEW_MODULE")
 MODULE_WITHOUT_ALERT = _required("MODULE_WITHOUT_ALERT")
+MODULE_OTHER_WORD_SIZE = _required("MODULE_OTHER_WORD_SIZE")
 JDK_HOME = _required("JDK_HOME")
 JAVA_DIR = _required("GUI_JAVA_DIR")
 LOADER_JAR = os.path.join(JAVA_DIR, "loader.jar")
@@ -62,7 +65,16 @@ RUNNER = shlex.split(os.environ.get("LAUNCHER_RUNNER", ""))
 RUNTIME_DIR_NAME = os.environ.get("RUNTIME_DIR_NAME", "jre64")
 
 GENERIC = "Error in Java launcher."
-MODULE_NAME = "launcher-webview.so"
+
+
+def _word_size(path):
+    """32 or 64, from the ELF class of a program or library."""
+    with open(path, "rb") as f:
+        return {1: 32, 2: 64}[f.read(5)[4]]
+
+
+# The alert module's name for the launcher's word size.
+MODULE_NAME = "launcher-webview32.so" if _word_size(LAUNCHER) == 32 else "launcher-webview.so"
 ALERT_TITLE = "Minimal example"
 ALERT_SIZE = (705, 182)
 
@@ -144,7 +156,7 @@ class Result:
 
 
 class App:
-    """A fresh application folder ROOT/<folder>/launcher with launcher-webview.so beside it and
+    """A fresh application folder ROOT/<folder>/launcher with the alert module beside it and
     the configuration file launcher.lap."""
 
     def __init__(self, test, folder="app", module=True):

@@ -36,6 +36,7 @@ class AlertFallback(guitest.GuiTest):
             ("display, module missing", "xvfb", None, "app"),
             ("display, module not loadable", "xvfb", b"not a shared object", "app"),
             ("display, module without the alert entry", "xvfb", "other library", "app"),
+            ("display, module of the other word size", "xvfb", "other word size", "app"),
             ("no display, accented folder", None, "module", "caf\u00e9"),
         ]
         for name, display, module, folder in cases:
@@ -47,6 +48,8 @@ class AlertFallback(guitest.GuiTest):
                         f.write(module)
                 elif module == "other library":
                     shutil.copyfile(guitest.MODULE_WITHOUT_ALERT, beside)
+                elif module == "other word size":
+                    shutil.copyfile(guitest.MODULE_OTHER_WORD_SIZE, beside)
                 if display == "xvfb":
                     display = self.xvfb.display
                 result = app.run(display=display)
@@ -56,6 +59,50 @@ class AlertFallback(guitest.GuiTest):
                                  result.stderr)
                 if display == self.xvfb.display:
                     self.assertEqual([], self.xvfb.windows(guitest.ALERT_TITLE))
+
+    def test_module_is_named_for_the_word_size(self):
+        self.assertEqual(guitest.MODULE_NAME, os.path.basename(guitest.WEBVIEW_MODULE))
+        other = "launcher-webview.so" if guitest.MODULE_NAME == "launcher-webview32.so" \
+            else "launcher-webview32.so"
+        # A folder holding both launchers: each finds its own module, not the other one.
+        app = self.app(module=False)
+        shutil.copyfile(guitest.MODULE_OTHER_WORD_SIZE, app.path(other))
+        app.configure(debug=True)
+        result = app.run(display=self.xvfb.display)
+        self.assertEqual(1, result.status, result)
+        self.assertIn("Could not load the alert module %s: %s: cannot open shared object file: "
+                      "No such file or directory; the message goes to standard error"
+                      % (app.path(guitest.MODULE_NAME), app.path(guitest.MODULE_NAME)),
+                      result.debug, result)
+
+    def test_debug_file_says_why_the_module_could_not_be_used(self):
+        # (name, what lies beside the executable, what the debug line holds after the path)
+        cases = [
+            ("not a shared object", b"not a shared object\n" * 256, ": invalid ELF header"),
+            ("other word size", guitest.MODULE_OTHER_WORD_SIZE, ": wrong ELF class: ELFCLASS"),
+            ("module missing", None, ": cannot open shared object file: No such file or directory"),
+            ("without the alert entry", guitest.MODULE_WITHOUT_ALERT, ": undefined symbol: webview_show_alert"),
+        ]
+        for name, module, reason in cases:
+            with self.subTest(name):
+                app = self.app(module=False)
+                beside = app.path(MODULE_NAME)
+                if isinstance(module, bytes):
+                    with open(beside, "wb") as f:
+                        f.write(module)
+                elif module is not None:
+                    shutil.copyfile(module, beside)
+                # An error after the configuration has named the debug file: no runtime folder.
+                app.configure(debug=True)
+                result = app.run(display=self.xvfb.display)
+                self.assertEqual(1, result.status, result)
+                self.assertEqual(guitest.error_text("JVM embedded not found in "
+                                                    + app.path(guitest.RUNTIME_DIR_NAME)) + "\n",
+                                 result.stderr)
+                why = [line for line in result.debug or [] if beside in line]
+                self.assertEqual(1, len(why), result)
+                self.assertIn(beside + reason, why[0])
+                self.assertTrue(why[0].endswith("; the message goes to standard error"), why[0])
 
     def test_markup_in_the_message_is_written_as_typed(self):
         app = self.app()

@@ -2,10 +2,13 @@
 how it ends the process."""
 
 import os
+import time
 import unittest
 
 import guitest
+import alert
 from alert import AlertTest, centre, height, width
+from guitest import bounding_box
 
 
 def missing_config_app(test, folder="app"):
@@ -109,6 +112,96 @@ class AlertWindow(AlertTest):
         self.assertEqual(1, result.status, result)
         self.assertEqual("", result.stderr, result)
 
+
+def dark(r, g, b):
+    """A pixel of the message text (#444444 and its anti-aliased edges)."""
+    return max(r, g, b) < 160
+
+
+def text_rows(points):
+    """Number of bands of rows holding text pixels, split by rows without any."""
+    rows = sorted({p[1] for p in points})
+    return sum(1 for i, y in enumerate(rows) if i == 0 or y - rows[i - 1] > 1)
+
+
+LONG_MESSAGES = [
+    ("3-line", "\n".join("Line %d of three" % n for n in range(1, 4))),
+    ("20-line", "\n".join("Line %02d of twenty: the launcher could not go on" % n
+                           for n in range(1, 21))),
+    ("400-char-path", "Could not open file /" + "".join(
+        "Folder%03dWithoutAnyBreak" % n for n in range(17))[:380] + ".lap"),
+]
+
+
+class LongMessages(AlertTest):
+    """Messages longer than the text box: it scrolls inside its own area, wraps words that do
+    not fit and keeps line breaks; nothing of it is drawn over the buttons or outside the box."""
+
+    def text_inside_its_area(self, image, layout, shot):
+        """Checks that every text pixel of the picture lies right of the icon, inside the grey
+        box and above the buttons; returns those pixels."""
+        buttons_top = min(layout.primary[1], layout.secondary[1])
+
+        def in_text_area(p):
+            return layout.icon[2] < p[0] < layout.box[2] and layout.box[1] < p[1] < buttons_top
+
+        def in_button_shadow(p):
+            # The buttons' own shadow is dark too: it lies within 3 pixels below them.
+            return any(b[0] - 1 <= p[0] <= b[2] + 1 and b[1] <= p[1] <= b[3] + 3
+                       for b in (layout.primary, layout.secondary))
+        points = image.points(dark)
+        outside = [p for p in points if not in_text_area(p) and not in_button_shadow(p)]
+        self.assertEqual([], outside[:10], "%d text pixels outside their area in %s: %r"
+                         % (len(outside), shot, layout))
+        return [p for p in points if in_text_area(p)]
+
+    def test_long_message_scrolls_in_its_box(self):
+        for name, message in LONG_MESSAGES:
+            with self.subTest(name):
+                self.assertTrue(len(message) >= 400 or "\n" in message)
+                app = self.app()
+                app.configure("kavri.error.default.text=${env.ALERT_TEXT}",
+                              "kavri.error.show.detail=false")
+                process, window, geometry, layout = self.open_alert(
+                    app, env={"ALERT_TEXT": message})
+                try:
+                    self.check_scrolling(name, geometry, layout)
+                finally:
+                    # A failed case must not leave its window over the next one.
+                    result = self.close_alert(app, process, window)
+                self.assertEqual(1, result.status, result)
+                self.assertEqual("", result.stderr, result)
+
+    def check_scrolling(self, name, geometry, layout):
+        x, y, w, h = geometry
+        self.assertEqual(guitest.ALERT_SIZE, (w, h))
+        self.assertEqual((685, 162), (width(layout.box), height(layout.box)), layout)
+        self.assertEqual(2, layout.buttons, layout)
+        top = self.xvfb.screenshot().crop(x, y, w, h)
+        if guitest.ARTIFACT_DIR:
+            top.save_png(os.path.join(guitest.ARTIFACT_DIR, "alert-%s-top.png" % name))
+        first = self.text_inside_its_area(top, layout, "the first picture")
+        # Each message fills more than one line of the box from its start.
+        self.assertGreaterEqual(text_rows(first), 2, layout)
+        # The mouse wheel over the text scrolls the box to its end.
+        text_box = bounding_box(first)
+        # The page must see the pointer arrive over the text before the wheel turns.
+        for at in ((w // 2, h - 5), ((text_box[0] + text_box[2]) // 2, (text_box[1] + text_box[3]) // 2)):
+            self.xvfb.xdotool("mousemove", "--sync", str(x + at[0]), str(y + at[1]))
+            time.sleep(0.3)
+        self.xvfb.xdotool("click", "--repeat", "40", "--delay", "30", "5")
+        time.sleep(0.5)
+        end = self.xvfb.screenshot().crop(x, y, w, h)
+        if guitest.ARTIFACT_DIR:
+            end.save_png(os.path.join(guitest.ARTIFACT_DIR, "alert-%s-end.png" % name))
+        last = self.text_inside_its_area(end, layout, "the picture scrolled to the end")
+        # The lines' beginnings, apart from the scroll bar, show where the box stands.
+        starts = text_box[0] + 100
+        self.assertNotEqual([p for p in sorted(first) if p[0] < starts][:5000],
+                            [p for p in sorted(last) if p[0] < starts][:5000],
+                            "the text did not scroll: %r" % layout)
+        self.assertGreaterEqual(text_rows(last), 2, layout)
+        self.assertEqual(repr(layout.primary), repr(alert.Layout(end).primary))
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,4 +1,5 @@
 // The window's task queue and page messages, with a real window on a virtual X server.
+#include "AlertModule.h"
 #include "TestDisplay.h"
 #include "WebViewBase.h"
 #include "WebViewDialog.h"
