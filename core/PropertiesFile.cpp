@@ -45,7 +45,6 @@ void PropertiesFile::loadPropertiesFromFile()
             loadProps_NoCommentsBlanks(in, entries);
         }
         PropertyValueVariables variables(m_properties);
-        PropertiesCustom custom;
         processCustomProps_NoPropertyValueVars(entries, variables);
         processCustomProperties_WithOnlyEarlyPropertyValueVars(entries, variables);
         processNonCustomProps_NoPropertyValueVars(entries, variables);
