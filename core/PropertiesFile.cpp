@@ -50,7 +50,6 @@ void PropertiesFile::loadPropertiesFromFile()
             loadProps_NoCommentsBlanks(content, entries);
         }
         PropertyValueVariables variables(m_properties);
-        PropertiesCustom custom;
         processCustomProps_NoPropertyValueVars(entries, variables);
         processCustomProperties_WithOnlyEarlyPropertyValueVars(entries, variables);
         processNonCustomProps_NoPropertyValueVars(entries, variables);

@@ -4,11 +4,12 @@
 #   scripts/fuzz.sh [--seconds N] [--keep-corpus] [TARGET...]
 #
 # build-fuzz is configured with clang and -DLAUNCHER_FUZZ=ON (libFuzzer,
-# AddressSanitizer, UndefinedBehaviorSanitizer). Every target (default: all three,
-# fuzz-configuration fuzz-signature fuzz-signed-content) runs in its own process, all
-# at the same time, for N seconds (default 60) on a working copy of its seed corpus
-# in build-fuzz/fuzz/TARGET/corpus; --keep-corpus goes on from the working corpus of
-# an earlier run instead of a fresh copy. Run longer by hand with a larger --seconds.
+# AddressSanitizer, UndefinedBehaviorSanitizer; the development CA, warnings as
+# errors). Every target (default: all three, fuzz-configuration fuzz-signature
+# fuzz-signed-content) runs in its own process, all at the same time, for N seconds
+# (default 60) on a working copy of its seed corpus in build-fuzz/fuzz/TARGET/corpus;
+# --keep-corpus goes on from the working corpus of an earlier run instead of a fresh
+# copy. Run longer by hand with a larger --seconds.
 #
 # Exits non-zero when the build fails or when any target reports a crash, a leak, a
 # timeout, an out-of-memory or a sanitizer report. The full output of each target is
@@ -26,7 +27,7 @@ KEEP_CORPUS=0
 TARGETS=()
 
 usage() {
-  sed -n '2,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,12p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
 }
 
 while [ $# -gt 0 ]; do
@@ -59,7 +60,8 @@ BUILD=build-fuzz
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 echo "=== $BUILD: configure"
-if ! CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DLAUNCHER_FUZZ=ON; then
+if ! CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DLAUNCHER_FUZZ=ON -DLAUNCHER_WINDOWED=ON \
+     -DLAUNCHER_DEV_CA=ON -DLAUNCHER_WERROR=ON; then
   echo "fuzz.sh: configuring $BUILD failed" >&2
   exit 1
 fi

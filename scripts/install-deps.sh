@@ -1,24 +1,39 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the demo and the benchmarks need.
-# Idempotent: when everything is already present it prints nothing and changes nothing.
+# Installs the Debian packages of one set (default: all):
+#
+#   scripts/install-deps.sh [--dry-run] [demo|console|all]
+#
+#   demo     what scripts/demo.sh needs: compiler, CMake, make, JDK 17 (headless)
+#   console  the console launcher and its tests: demo, GoogleTest, the full JDK 17, Python
+#   all      everything the build, the tests, the fuzz targets and the benchmarks need:
+#            console, and GTK/WebKit/OpenSSL, Xvfb, the i386 libraries and JDK, qemu-user, clang
+#
+# Idempotent: when everything of the set is already present it prints nothing and changes
+# nothing. Otherwise it prints one line per step; apt's own output goes to a log file that is
+# shown when a step fails. --dry-run prints the steps it would take and takes none.
 # This is the only place in the repository that installs software.
 set -euo pipefail
 
-# Packages for the console launcher (x86-64), its unit and end-to-end tests, the demo and the benches.
-BASE_PACKAGES=(
+DEMO_PACKAGES=(
   cmake
   make
   g++
   libc6-dev
+  openjdk-17-jdk-headless
+)
+
+# The console launcher's tests: the splash cases need the full JDK's libsplashscreen.so.
+CONSOLE_PACKAGES=(
   libgtest-dev
   openjdk-17-jdk
   python3
 )
 
-# Packages for the windowed launcher and the i386 builds and their tests
-# (GTK 3 / WebKit2GTK / OpenSSL headers, 32-bit libraries and JDK, a virtual X server,
-# GTK 2 for the test of a Swing program on the GTK look-and-feel, window automation and screenshots, user-mode emulation for i386 programs, the openssl command
-# that signs the test loaders, clang with libFuzzer and its sanitizer runtimes).
+# The windowed launcher and the i386 builds and their tests (GTK 3 / WebKit2GTK / OpenSSL
+# headers, 32-bit libraries and JDK, a virtual X server, GTK 2 for the test of a Swing program
+# on the GTK look-and-feel, window automation and screenshots, user-mode emulation for i386
+# programs, the openssl command that signs the test loaders, clang with libFuzzer and its
+# sanitizer runtimes).
 # Entries ending in ":i386" need the i386 architecture, which is added first when missing.
 WINDOWED_AND_I386_PACKAGES=(
   g++-multilib
@@ -40,7 +55,27 @@ WINDOWED_AND_I386_PACKAGES=(
   libclang-rt-14-dev
 )
 
-WANTED=("${BASE_PACKAGES[@]}" "${WINDOWED_AND_I386_PACKAGES[@]}")
+usage() {
+  sed -n '2,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+}
+
+DRY_RUN=0
+SET=all
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dry-run) DRY_RUN=1 ;;
+    demo | console | all) SET=$1 ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "install-deps: unknown argument: $1" >&2; usage >&2; exit 2 ;;
+  esac
+  shift
+done
+
+WANTED=("${DEMO_PACKAGES[@]}")
+case "$SET" in
+  console) WANTED+=("${CONSOLE_PACKAGES[@]}") ;;
+  all) WANTED+=("${CONSOLE_PACKAGES[@]}" "${WINDOWED_AND_I386_PACKAGES[@]}") ;;
+esac
 
 # Run privileged commands directly as root, otherwise through sudo when available.
 if [ "$(id -u)" -eq 0 ]; then
@@ -51,16 +86,28 @@ else
   AS_ROOT=()
 fi
 
+LOG=${TMPDIR:-/tmp}/launcher-install-deps.log
+
+# Runs one step: its line first, its output into the log; on failure the log is shown.
+step() {
+  local title=$1
+  shift
+  echo "install-deps: $title"
+  [ "$DRY_RUN" -eq 1 ] && return 0
+  if ! "$@" >>"$LOG" 2>&1; then
+    echo "install-deps: FAILED: $title; the output ($LOG):" >&2
+    cat "$LOG" >&2
+    exit 1
+  fi
+}
+
 need_i386=0
 for p in "${WANTED[@]}"; do
   case "$p" in *:i386) need_i386=1 ;; esac
 done
-
-arch_added=0
+add_arch=0
 if [ "$need_i386" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  echo "install-deps: adding the i386 architecture"
-  "${AS_ROOT[@]}" dpkg --add-architecture i386
-  arch_added=1
+  add_arch=1
 fi
 
 NATIVE_ARCH=$(dpkg --print-architecture)
@@ -83,15 +130,21 @@ for p in "${WANTED[@]}"; do
   is_installed "$p" || missing+=("$p")
 done
 
-if [ "${#missing[@]}" -eq 0 ] && [ "$arch_added" -eq 0 ]; then
+if [ "${#missing[@]}" -eq 0 ] && [ "$add_arch" -eq 0 ]; then
   exit 0
 fi
 
+[ "$DRY_RUN" -eq 1 ] || : >"$LOG"
+if [ "$add_arch" -eq 1 ]; then
+  step "adding the i386 architecture" "${AS_ROOT[@]}" dpkg --add-architecture i386
+fi
 if [ "${#missing[@]}" -gt 0 ]; then
-  echo "install-deps: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${AS_ROOT[@]}" apt-get update -qq
-  "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  step "updating the package lists" "${AS_ROOT[@]}" apt-get update
+  step "installing ${missing[*]}" "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if [ "$DRY_RUN" -eq 1 ]; then
+  echo "install-deps: dry run, nothing changed"
+else
   echo "install-deps: done"
 fi

@@ -3,7 +3,8 @@
 Settings come from the environment, so the same cases run against any build of the launcher:
 
   LAUNCHER          the launcher executable to test (required)
-  LAUNCHER_RUNNER   command put in front of the launcher, e.g. "qemu-i386 -L /" (default none)
+  LAUNCHER_RUNNER   command put in front of the launcher, e.g. "qemu-i386 -L /" (default none);
+                    when set, every configuration starts with the lines of EMULATOR_LINES
   RUNTIME_DIR_NAME  name of the runtime folder beside the executable (default "jre64")
   JDK_HOMES         ":"-separated Java homes; the first is the one most cases use
   TEST_JAVA_DIR     folder holding probe.jar (the classes of demo.app)
@@ -65,6 +66,10 @@ FAKE_JVM = os.path.join(STANDIN_DIR, "libfakejvm.so")
 NO_CREATE_JVM = os.path.join(STANDIN_DIR, "libnocreatejvm.so")
 SANITIZED = os.environ.get("LAUNCHER_SANITIZED", "") == "1"
 TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "180"))
+# Under the emulator the 32-bit JVM's JIT compiler crashes at random (the emulator's fault, not
+# the launcher's), so every configuration a test writes starts with these option lines there and
+# the JVM runs interpreted. Cases that look at the option list or at row numbers count them in.
+EMULATOR_LINES = ["-Xint"] if RUNNER else []
 
 # Variables that would change what the JVM or the probe prints.
 _SCRUBBED = ("PROBE_SHOW", "FAKE_JVM_MODE", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
@@ -173,8 +178,10 @@ class App:
         lines = list(lines) + (["kavri.debug.file=" + self.debug_file] if debug else [])
         self.write_config("".join(line + newline for line in lines))
 
-    def write_config(self, data):
-        with open(self.config, "wb") as f:
+    def write_config(self, data, path=None):
+        """Writes a configuration file (by default the launcher's), EMULATOR_LINES first."""
+        with open(path or self.config, "wb") as f:
+            f.write("".join(line + "\n" for line in EMULATOR_LINES).encode())
             f.write(data.encode() if isinstance(data, str) else data)
 
     def run(self, *args, cwd=None, env=None, argv0=None, executable=None, prefix=(),

@@ -4,7 +4,7 @@ import os
 import socket
 import unittest
 
-from harness import LauncherTest, error_line, probe_output
+from harness import EMULATOR_LINES, LauncherTest, error_line, probe_output
 
 HEAD = b"kavri.main.class=demo.app.Probe\nkavri.classpath.jars.dir=lib\n"
 
@@ -75,7 +75,8 @@ class LineSyntax(LauncherTest):
         self.assertRun(result, 0, probe_output([], [("t.joined", "onetwo")]), stderr="")
 
     def test_argument_slots_follow_row_numbers(self):
-        # Rows: 1 comment, 2 main class, 3 jar folder, 4 uses a variable, 5 and 6 plain.
+        # Rows: 1 comment, 2 main class, 3 jar folder, 4 uses a variable, 5 and 6 plain (each
+        # after the emulator's lines).
         app = self.app()
         app.add_jar()
         app.use_runtime()
@@ -85,7 +86,7 @@ class LineSyntax(LauncherTest):
         result = app.run("one", "", "two")
         data = app.dir + "/data"
         self.assertRun(result, 0, probe_output(["one", "two", data, "--fast"]), stderr="")
-        slots = ["one", "", "two", "", "", "", "", data, "--fast", ""]
+        slots = ["one", "", "two"] + [""] * (4 + len(EMULATOR_LINES)) + [data, "--fast", ""]
         self.assertTrue(result.debug and result.debug[1].startswith("The properties chosen: "),
                         result)
         self.assertTrue(result.debug[1].endswith(

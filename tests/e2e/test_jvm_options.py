@@ -2,12 +2,19 @@
 
 import unittest
 
-from harness import FAKE_JVM, GENERIC, RUNTIME_DIR_NAME, LauncherTest, error_line
+from harness import EMULATOR_LINES, FAKE_JVM, GENERIC, RUNTIME_DIR_NAME, LauncherTest, error_line
 
 LAST = "-DcurrentUserElevated=false"
 
 
 def start_record(options):
+    """The stand-in's record of a start with these options, and the emulator's option lines
+    (the first lines of the file) in their place: after the process id options, which come
+    before every option line."""
+    ids = 0
+    while ids < len(options) and options[ids].startswith("-Dprocess.id="):
+        ids += 1
+    options = options[:ids] + EMULATOR_LINES + options[ids:]
     lines = ["fake-jvm: version=0x00010002 nOptions=%d ignoreUnrecognized=false" % len(options)]
     lines += ["option[%d]=%s" % (i, o) for i, o in enumerate(options)]
     return "".join(line + "\n" for line in lines)

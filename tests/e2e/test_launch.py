@@ -5,8 +5,8 @@ import os
 import struct
 import zlib
 
-from harness import (JDKS, PROBE_JAR, RUNNER, RUNTIME_DIR_NAME, STANDIN_DIR, LauncherTest,
-                     broken_pipe, error_line, jvm_info_text, probe_output)
+from harness import (EMULATOR_LINES, JDKS, PROBE_JAR, RUNNER, RUNTIME_DIR_NAME, STANDIN_DIR,
+                     LauncherTest, broken_pipe, error_line, jvm_info_text, probe_output)
 
 
 def properties_text(app, main="demo.app.Probe", jars="", java_home="", debug="", caller="",
@@ -107,8 +107,10 @@ class MainRoadOnEveryRuntime(LauncherTest):
                 jvm = os.path.join(app.runtime, "lib", "server", "libjvm.so")
                 info = jvm_info_text(jvm, app.runtime)
                 props = properties_text(app, jars=app.path("lib", "probe.jar"),
-                                        debug=app.debug_file, options=["-Dt.option=1"],
-                                        slots=["cli", "", "", "", "", "cfg"])
+                                        debug=app.debug_file,
+                                        options=EMULATOR_LINES + ["-Dt.option=1"],
+                                        slots=["cli"] + [""] * (4 + len(EMULATOR_LINES))
+                                        + ["cfg"])
                 self.assertDebug(result, [
                     "The chosen JVM: " + info,
                     "The properties chosen: " + props,

@@ -125,9 +125,10 @@ class ConfigurationFileName(LauncherTest):
                 app = self.app(exe_name)
                 app.add_jar()
                 app.use_runtime()
-                app.write(config_name, "kavri.main.class=demo.app.Probe\n"
-                                       "kavri.classpath.jars.dir=lib\n"
-                                       "kavri.main.argument=read " + config_name + "\n")
+                app.write_config("kavri.main.class=demo.app.Probe\n"
+                                 "kavri.classpath.jars.dir=lib\n"
+                                 "kavri.main.argument=read " + config_name + "\n",
+                                 app.path(config_name))
                 self.assertRun(app.run(), 0, probe_output(["read " + config_name]), stderr="")
 
 

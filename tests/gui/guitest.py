@@ -19,7 +19,8 @@ Settings come from the environment (the CMake file of this folder sets them):
   LOADER_FIXED_TEXT   the 25-character text built into the launcher
   ARTIFACT_DIR        where the alert screenshot is kept
   GUI_TIMEOUT         seconds one launcher run may take (default 180)
-  LAUNCHER_RUNNER     command put in front of the launcher, e.g. "qemu-i386 -L /" (default none)
+  LAUNCHER_RUNNER     command put in front of the launcher, e.g. "qemu-i386 -L /" (default none);
+                      when set, every configuration starts with the lines of EMULATOR_LINES
   RUNTIME_DIR_NAME    name of the runtime folder beside the executable (default "jre64")
 """
 
@@ -63,6 +64,9 @@ TIMEOUT = float(os.environ.get("GUI_TIMEOUT", "180"))
 OPENSSL = os.environ.get("OPENSSL", "") or shutil.which("openssl") or "openssl"
 RUNNER = shlex.split(os.environ.get("LAUNCHER_RUNNER", ""))
 RUNTIME_DIR_NAME = os.environ.get("RUNTIME_DIR_NAME", "jre64")
+# Under the emulator the 32-bit JVM's JIT compiler crashes at random (the emulator's fault, not
+# the launcher's), so every configuration starts with these option lines there.
+EMULATOR_LINES = ["-Xint"] if RUNNER else []
 
 GENERIC = "Error in Java launcher."
 
@@ -185,7 +189,8 @@ class App:
         os.symlink(home or JDK_HOME, self.path(RUNTIME_DIR_NAME))
 
     def configure(self, *lines, debug=False):
-        lines = list(lines) + (["kavri.debug.file=" + self.debug_file] if debug else [])
+        lines = (EMULATOR_LINES + list(lines)
+                 + (["kavri.debug.file=" + self.debug_file] if debug else []))
         with open(self.config, "wb") as f:
             f.write("".join(line + "\n" for line in lines).encode())
 
