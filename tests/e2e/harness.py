@@ -178,11 +178,13 @@ class App:
         lines = list(lines) + (["kavri.debug.file=" + self.debug_file] if debug else [])
         self.write_config("".join(line + newline for line in lines))
 
-    def write_config(self, data, path=None):
-        """Writes a configuration file (by default the launcher's), EMULATOR_LINES first."""
+    def write_config(self, data, path=None, emulator_lines_first=True):
+        """Writes a configuration file (by default the launcher's), EMULATOR_LINES first, or
+        last for a case whose first bytes matter."""
+        emulator_text = "".join(line + "\n" for line in EMULATOR_LINES).encode()
+        data = data.encode() if isinstance(data, str) else data
         with open(path or self.config, "wb") as f:
-            f.write("".join(line + "\n" for line in EMULATOR_LINES).encode())
-            f.write(data.encode() if isinstance(data, str) else data)
+            f.write(emulator_text + data if emulator_lines_first else data + emulator_text)
 
     def run(self, *args, cwd=None, env=None, argv0=None, executable=None, prefix=(),
             timeout=TIMEOUT, stdout=subprocess.PIPE):

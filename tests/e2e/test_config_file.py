@@ -146,7 +146,8 @@ class ByteOrderMark(LauncherTest):
                 app = self.app()
                 app.add_jar()
                 app.use_runtime()
-                app.write_config(text)
+                # The mark must stay the file's first bytes.
+                app.write_config(text, emulator_lines_first=False)
                 self.assertRun(app.run(), status, stdout, stderr="")
 
 
