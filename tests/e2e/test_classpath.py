@@ -4,7 +4,7 @@ import os
 import shutil
 import unittest
 
-from harness import FAKE_JVM, RUNNER, SANITIZED, LauncherTest, error_line, probe_output
+from harness import EMULATOR_LINES, FAKE_JVM, RUNNER, SANITIZED, LauncherTest, error_line, probe_output
 
 PATH_LIMIT = os.pathconf("/", "PC_PATH_MAX")
 
@@ -180,7 +180,9 @@ class DeepFolderChain(LauncherTest):
         limited = [] if RUNNER or SANITIZED else ["prlimit", "--as=%d" % (64 << 20), "--"]
         result = app.run(prefix=limited)
         self.assertRun(result, 1, stderr="")
-        self.assertTrue("\noption[0]=-Djava.class.path=%s\n" % jar in result.stdout,
+        # The emulator's option lines come before the class path.
+        self.assertTrue("\noption[%d]=-Djava.class.path=%s\n" % (len(EMULATOR_LINES), jar)
+                        in result.stdout,
                         "the class path is not the jar at the bottom: %r" % result.stdout[-300:])
 
     def test_path_beyond_the_path_limit_ends_the_walk(self):
