@@ -28,6 +28,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import common  # noqa: E402
 
+sys.path.insert(0, os.path.join(common.REPO_ROOT, "tests", "e2e"))
+from folder_chain import flatten_chain, make_chain  # noqa: E402
+
 STAND_IN_JVM = r"""
 /* Stand-in JVM library: creating a JVM always fails. */
 int JNI_CreateJavaVM(void** vm, void** env, void* args) {
@@ -62,35 +65,6 @@ def config_line(i):
     if kind == 8:
         return f"   -Dlong.k{i}=a value with blanks and = signs = {i}   "
     return f"kavri.unknown.key.{i}=ignored"
-
-
-def make_chain(top, depth):
-    """top/d/d/.../d (depth folders) with a.jar at the bottom, made through folder descriptors so
-    that no path gets long."""
-    fd = os.open(top, os.O_RDONLY | os.O_DIRECTORY)
-    try:
-        for _ in range(depth):
-            os.mkdir("d", dir_fd=fd)
-            inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
-            os.close(fd)
-            fd = inner
-        os.close(os.open("a.jar", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
-    finally:
-        os.close(fd)
-
-
-def flatten_chain(top):
-    """Moves every folder of a chain up into top, so that the tree can be removed."""
-    current, number = os.path.join(top, "d"), 0
-    while os.path.isdir(os.path.join(current, "d")):
-        number += 1
-        moved = os.path.join(top, f"level{number}")
-        fd = os.open(current, os.O_RDONLY | os.O_DIRECTORY)
-        try:
-            os.rename("d", moved, src_dir_fd=fd)
-        finally:
-            os.close(fd)
-        current = moved
 
 
 def write_app(root, name, launcher, header, body_lines=(), jars=0):

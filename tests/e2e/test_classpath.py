@@ -4,6 +4,7 @@ import os
 import shutil
 import unittest
 
+from folder_chain import flatten_chain, make_chain
 from harness import EMULATOR_LINES, FAKE_JVM, RUNNER, SANITIZED, LauncherTest, error_line, probe_output
 
 PATH_LIMIT = os.pathconf("/", "PC_PATH_MAX")
@@ -142,35 +143,12 @@ class DeepFolderChain(LauncherTest):
         have at least the given length; returns the app and the jar's path text."""
         app = self.app()
         top = app.mkdir("jars")
-        self.addCleanup(self.flatten, top)
+        self.addCleanup(flatten_chain, top)
         depth = -(-(length - len(top) - len("/a.jar")) // len("/d"))
-        fd = os.open(top, os.O_RDONLY | os.O_DIRECTORY)
-        try:
-            for _ in range(depth):
-                os.mkdir("d", dir_fd=fd)
-                inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
-                os.close(fd)
-                fd = inner
-            os.close(os.open("a.jar", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
-        finally:
-            os.close(fd)
+        make_chain(top, depth)
         app.configure("kavri.main.class=demo.app.Probe", "kavri.jvm.path=" + FAKE_JVM,
                       "kavri.classpath.jars.dir.recursive=jars")
         return app, top + "/d" * depth + "/a.jar"
-
-    @staticmethod
-    def flatten(top):
-        """Moves every folder of the chain up into `top`, so that the tree can be removed."""
-        current, number = os.path.join(top, "d"), 0
-        while os.path.isdir(os.path.join(current, "d")):
-            number += 1
-            moved = os.path.join(top, "level%d" % number)
-            fd = os.open(current, os.O_RDONLY | os.O_DIRECTORY)
-            try:
-                os.rename("d", moved, src_dir_fd=fd)
-            finally:
-                os.close(fd)
-            current = moved
 
     def test_jar_at_the_bottom_is_found(self):
         # Just below the path limit; a small address space shows that memory does not grow
