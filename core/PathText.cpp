@@ -1,6 +1,7 @@
 #include "PathText.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -115,6 +116,21 @@ bool entryExists(const std::string& text)
     }
     throw std::filesystem::filesystem_error("cannot examine path", text,
         std::error_code(errno, std::generic_category()));
+}
+
+std::string runningExecutable()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            throw "Could not read the executable's path from /proc/self/exe: " + std::string(std::strerror(errno));
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 }

@@ -25,6 +25,10 @@ std::string absolute(const std::string& text);
 // The folded path, taken from `base` when it is relative.
 std::string resolveAgainst(const std::string& base, const std::string& text);
 
+// The file the kernel started for this process (/proc/self/exe, links resolved).
+// Throws a message text when it cannot be read.
+std::string runningExecutable();
+
 // Presence of an entry itself (a link counts even when its target is missing).
 // A missing entry or a component that is no directory is absent; every other
 // failure of the examination throws std::filesystem::filesystem_error.

@@ -5,12 +5,10 @@
 #include "PathText.h"
 #include "Properties.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
-#include <vector>
 
 Properties* getProperties(int argc, char** argv);
 void launchJavaMainMethod(Properties* properties);
@@ -28,17 +26,7 @@ std::string executablePath(const char* word)
     if (std::strchr(word, '/') != nullptr) {
         return PathText::absolute(word);
     }
-    std::vector<char> buffer(4096);
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) {
-            throw "Could not read the executable's path from /proc/self/exe: " + std::string(std::strerror(errno));
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(length));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    return PathText::runningExecutable();
 }
 
 }

@@ -7,9 +7,9 @@
 #include "AlertModule.h"
 #include "BrokenPipeGuard.h"
 #include "Debug.h"
+#include "PathText.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,16 +21,14 @@ namespace {
 // (their type names clash and its initialisation never returns).
 const char* const GTK2_LIBRARY = "libgtk-x11-2.0.so.0";
 
+// The module lies beside the file that was started, wherever it was started from.
 std::string executableFolder()
 {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
+    try {
+        return PathText::parent(PathText::runningExecutable());
+    } catch (...) {
         return ".";
     }
-    path[length] = '\0';
-    std::string text(path);
-    return text.substr(0, text.rfind('/'));
 }
 
 std::string loaderError()
