@@ -104,7 +104,8 @@ int verify_p7m(const char* signatureFile, const char* contentFile)
     if (!content) {
         Bio err(BIO_new_fp(stderr, BIO_NOCLOSE));
         if (err) {
-            BIO_printf(err.get(), "unable to open file");
+            // The library's report, when it has one, completes the line.
+            BIO_printf(err.get(), ERR_peek_error() == 0 ? "unable to open file\n" : "unable to open file");
             ERR_print_errors(err.get());
         }
         return -1;

@@ -14,7 +14,8 @@ from signing import SignedLoaderTest
 CORRUPT = "Helmgate loader is corrupt"
 NOT_VALID = "Helmgate loader Signature is not valid"
 UNPARSABLE = "unable to load PKCS7 object\n"
-UNREADABLE_CONTENT = "unable to open file"
+# On a line of its own: the whole-file read leaves no library report to complete it.
+UNREADABLE_CONTENT = "unable to open file\n"
 # A sysfs attribute file: it reports a size of one page and holds a few bytes.
 SHORT_FILE = "/sys/devices/system/cpu/online"
 
