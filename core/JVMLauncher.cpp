@@ -4,6 +4,7 @@
 #include "ErrHandler.h"
 #include "JVMChooser.h"
 #include "JVMInfo.h"
+#include "LibraryFile.h"
 #include "LocalUtilities.h"
 #include "Properties.h"
 #include "StackLimit.h"
@@ -117,9 +118,10 @@ std::string JVMLauncher::noRuntimeMessage()
 
 void* JVMLauncher::openJvmLibrary(const std::string& jvmPath)
 {
-    void* library = dlopen(jvmPath.c_str(), RTLD_NOW);
+    std::string why;
+    void* library = LibraryFile::load(jvmPath, RTLD_NOW, why);
     if (library == nullptr) {
-        throw "Could not load the JVM library " + jvmPath + ": " + dynamicLoaderError();
+        throw "Could not load the JVM library " + jvmPath + ": " + why;
     }
     return library;
 }
@@ -177,7 +179,8 @@ void JVMLauncher::loadJvmDlls(const std::string& javaHome)
         // The runtime's own libraries live in its lib folder on this platform.
         const std::string path = javaHome + "/lib/" + name;
         trace("loading: " + path);
-        trace(dlopen(path.c_str(), RTLD_NOW) != nullptr ? "done" : "error");
+        std::string why;
+        trace(LibraryFile::load(path, RTLD_NOW, why) != nullptr ? "done" : "error");
     }
 }
 
@@ -236,7 +239,8 @@ void JVMLauncher::loadSplash()
     const std::string library = m_pProperties->getBestJvmInfo()->getJavaHomePath() + "/lib/libsplashscreen.so";
     trace("Loading splashscreen.so from " + library);
     trace("Loading splashscreen.dll from " + library);
-    void* handle = dlopen(library.c_str(), RTLD_NOW);
+    std::string why;
+    void* handle = LibraryFile::load(library, RTLD_NOW, why);
     if (handle == nullptr) {
         trace("Failed to load splashscreen.dll");
         return;

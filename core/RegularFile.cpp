@@ -1,41 +1,15 @@
 #include "RegularFile.h"
 
+#include "FileDescriptor.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Owns an open descriptor.
-class Descriptor {
-public:
-    explicit Descriptor(const std::string& path)
-        // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-}
 
 RegularFile::Outcome RegularFile::read(const std::string& path, std::string& content)
 {
     content.clear();
-    const Descriptor file(path);
+    const FileDescriptor file(path);
     if (file.get() < 0) {
         return Outcome::NotOpened;
     }
@@ -72,5 +46,5 @@ RegularFile::Outcome RegularFile::read(const std::string& path, std::string& con
 
 bool RegularFile::opens(const std::string& path)
 {
-    return Descriptor(path).get() >= 0;
+    return FileDescriptor(path).get() >= 0;
 }

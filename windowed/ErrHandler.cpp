@@ -7,6 +7,7 @@
 #include "AlertModule.h"
 #include "BrokenPipeGuard.h"
 #include "Debug.h"
+#include "LibraryFile.h"
 #include "PathText.h"
 
 #include <dlfcn.h>
@@ -47,9 +48,10 @@ bool showAlert(const std::string& text, std::string& why)
         return false;
     }
     const std::string module = executableFolder() + "/" + ALERT_MODULE_FILE;
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    void* handle = LibraryFile::load(module, RTLD_NOW | RTLD_LOCAL, reason);
     if (handle == nullptr) {
-        why = "Could not load the alert module " + module + ": " + loaderError();
+        why = "Could not load the alert module " + module + ": " + reason;
         return false;
     }
     const auto show = reinterpret_cast<AlertEntry>(dlsym(handle, ALERT_ENTRY_SYMBOL));

@@ -17,6 +17,22 @@ def unused_display():
     raise unittest.SkipTest("no unused display number found")
 
 
+# Module files that the dynamic loader must never see: on a FIFO its open waits forever for a
+# writer, and a truncated copy kills the process with SIGBUS.
+FIFO = "FIFO"
+TRUNCATED = "truncated copy"
+
+
+def lay_faulty_module(beside, kind):
+    if kind == FIFO:
+        os.mkfifo(beside)
+        return
+    with open(guitest.WEBVIEW_MODULE, "rb") as f:
+        data = f.read()
+    with open(beside, "wb") as f:
+        f.write(data[:len(data) // 2])
+
+
 class AlertFallback(guitest.GuiTest):
 
     @classmethod
@@ -37,6 +53,10 @@ class AlertFallback(guitest.GuiTest):
             ("display, module not loadable", "xvfb", b"not a shared object", "app"),
             ("display, module without the alert entry", "xvfb", "other library", "app"),
             ("display, module of the other word size", "xvfb", "other word size", "app"),
+            ("no display, module a FIFO", None, FIFO, "app"),
+            ("display, module a FIFO", "xvfb", FIFO, "app"),
+            ("no display, module a truncated copy", None, TRUNCATED, "app"),
+            ("display, module a truncated copy", "xvfb", TRUNCATED, "app"),
             ("no display, accented folder", None, "module", "caf\u00e9"),
         ]
         for name, display, module, folder in cases:
@@ -50,6 +70,8 @@ class AlertFallback(guitest.GuiTest):
                     shutil.copyfile(guitest.MODULE_WITHOUT_ALERT, beside)
                 elif module == "other word size":
                     shutil.copyfile(guitest.MODULE_OTHER_WORD_SIZE, beside)
+                elif module in (FIFO, TRUNCATED):
+                    lay_faulty_module(beside, module)
                 if display == "xvfb":
                     display = self.xvfb.display
                 result = app.run(display=display)
@@ -82,6 +104,8 @@ class AlertFallback(guitest.GuiTest):
             ("other word size", guitest.MODULE_OTHER_WORD_SIZE, ": wrong ELF class: ELFCLASS"),
             ("module missing", None, ": cannot open shared object file: No such file or directory"),
             ("without the alert entry", guitest.MODULE_WITHOUT_ALERT, ": undefined symbol: webview_show_alert"),
+            (FIFO, FIFO, ": not a regular file"),
+            (TRUNCATED, TRUNCATED, ": a loadable segment lies beyond the end of the file"),
         ]
         for name, module, reason in cases:
             with self.subTest(name):
@@ -90,6 +114,8 @@ class AlertFallback(guitest.GuiTest):
                 if isinstance(module, bytes):
                     with open(beside, "wb") as f:
                         f.write(module)
+                elif module in (FIFO, TRUNCATED):
+                    lay_faulty_module(beside, module)
                 elif module is not None:
                     shutil.copyfile(module, beside)
                 # An error after the configuration has named the debug file: no runtime folder.
