@@ -394,7 +394,7 @@ void JVMLauncher::callMainMethod(JNIEnv* env, const std::string& mainClass)
 
 void JVMLauncher::failAfterEntryMethod(JNIEnv* env, const std::string& mainClass)
 {
-    env->ExceptionDescribe();
+    endThreadWithException(env);
     // As after an uncaught exception under `java`: once the message is shown, the
     // JVM's shutdown sequence runs (it waits for the program's other non-daemon
     // threads, then runs its shutdown hooks) before the process ends with status 1.
@@ -402,9 +402,21 @@ void JVMLauncher::failAfterEntryMethod(JNIEnv* env, const std::string& mainClass
         [this] { destroyJvm(); });
 }
 
+void JVMLauncher::endThreadWithException(JNIEnv* env)
+{
+    // Detaching with the exception pending is how `java` ends its main thread: the JVM
+    // hands the exception to the thread's uncaught-exception handler, so a handler the
+    // program set runs, and a handler that throws is reported as the JVM reports it.
+    // Should the thread stay attached, the exception is still pending there.
+    if (m_jvm->DetachCurrentThread() != JNI_OK) {
+        env->ExceptionDescribe();
+    }
+}
+
 void JVMLauncher::destroyJvm()
 {
-    // Returns once the Java program's last non-daemon thread has ended.
+    // Returns once the Java program's last non-daemon thread has ended; it attaches the
+    // calling thread itself when that thread was detached.
     m_jvm->DestroyJavaVM();
 }
 

@@ -67,9 +67,13 @@ private:
     static bool exceptionPending(JNIEnv* env);
     // Describes the pending Java exception on standard error, then fails with `message`.
     [[noreturn]] static void failDescribing(JNIEnv* env, const std::string& message);
-    // The Java entry method ended with an exception: describes it, shows the failure,
-    // lets the JVM shut down, and ends the process with status 1.
+    // The Java entry method ended with an exception: hands it to the thread's
+    // uncaught-exception handler, shows the failure, lets the JVM shut down, and ends
+    // the process with status 1.
     [[noreturn]] void failAfterEntryMethod(JNIEnv* env, const std::string& mainClass);
+    // Detaches the calling thread with its exception pending, which dispatches it as
+    // `java` does; `env` is not used afterwards unless the thread could not be detached.
+    void endThreadWithException(JNIEnv* env);
     // Reports the failure in flight; never returns.
     [[noreturn]] void reportLaunchFailure();
     void trace(const std::string& line);

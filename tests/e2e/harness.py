@@ -213,11 +213,13 @@ class App:
                       self.debug_lines())
 
     def run_java(self, *args, main="demo.app.Probe", env=None, jdk=None):
-        """Runs a class of the probe jar under the JDK's own `java` (through the same runner),
-        to compare what it sees with what the launcher hands over."""
+        """Runs a class of the probe jar under the JDK's own `java` (through the same runner,
+        and there interpreted as the launcher's JVM), to compare what it sees with what the
+        launcher hands over."""
         java = os.path.join(jdk or PRIMARY_JDK, "bin", "java")
         environment = _environment(env)
-        done = subprocess.run(RUNNER + [java, "-cp", PROBE_JAR, main] + list(args), cwd=self.root,
+        command = RUNNER + [java] + EMULATOR_LINES + ["-cp", PROBE_JAR, main] + list(args)
+        done = subprocess.run(command, cwd=self.root,
                               env=environment, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=TIMEOUT)
         return Result(done.returncode, _text(done.stdout), _text(done.stderr), None, None)

@@ -137,6 +137,7 @@ class JniCalls(StandInTest):
     ELEMENT = "jni: SetObjectArrayElement 0 cfg"
     CALL = "jni: CallStaticVoidMethod demo/app/Probe.main length=1"
     DESCRIBED = "jni: ExceptionDescribe\n"
+    DETACH = "jni: DetachCurrentThread"
     DESTROY = "jni: DestroyJavaVM"
 
     def test_successful_run(self):
@@ -171,7 +172,9 @@ class JniCalls(StandInTest):
                                  result)
 
     def test_failures(self):
-        # Only after the entry method has run does the JVM shut down behind the message.
+        # Only after the entry method has run does the JVM shut down behind the message. The
+        # entry method's exception is dispatched by detaching the thread; a thread that stays
+        # attached has it described.
         cases = [
             # stand-in mode, JNI calls made, detail, stderr
             ("refuse", [], "Cannot create Java VM.", ""),
@@ -189,7 +192,10 @@ class JniCalls(StandInTest):
              "Error occurred while setting command line arguments for the Java class "
              "demo/app/Probe", self.DESCRIBED),
             ("main-throws", [self.FIND, self.METHOD, self.ARRAY, self.ELEMENT, self.CALL,
-                             self.DESTROY],
+                             self.DETACH, self.DESTROY],
+             "Error occured while calling main method in Java class demo/app/Probe", ""),
+            ("undetachable", [self.FIND, self.METHOD, self.ARRAY, self.ELEMENT, self.CALL,
+                              self.DETACH, self.DESTROY],
              "Error occured while calling main method in Java class demo/app/Probe",
              self.DESCRIBED),
         ]

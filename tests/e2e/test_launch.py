@@ -137,6 +137,40 @@ class MainRoadOnEveryRuntime(LauncherTest):
                                  "demo/app/Missing\n")
 
 
+# The ways main's exception reaches the main thread's uncaught-exception handler (the cases of
+# demo.app.Uncaught), each with a text that only that way prints on standard error.
+UNCAUGHT_CASES = [
+    ("plain", 'Exception in thread "main" java.lang.IllegalStateException: '
+              "thrown by demo.app.Uncaught plain\n\tat demo.app.Uncaught.main("),
+    ("default-handler", "default handler in main: java.lang.IllegalStateException: "
+                        "thrown by demo.app.Uncaught default-handler\n"),
+    ("thread-handler", "thread handler in main: java.lang.IllegalStateException: "
+                       "thrown by demo.app.Uncaught thread-handler\n"),
+    ("handler-fails", 'Exception: java.lang.IllegalStateException thrown from the '
+                      'UncaughtExceptionHandler in thread "main"\n'),
+]
+
+
+class UncaughtException(LauncherTest):
+    """main's exception goes where `java` sends it: the same standard error as under `java`,
+    then the launcher's message."""
+
+    def setUp(self):
+        self.requireJdk()
+
+    def test_standard_error_is_that_of_java(self):
+        for jdk in JDKS:
+            for case, shown in UNCAUGHT_CASES:
+                with self.subTest(jdk=jdk, case=case):
+                    app = self.probe_app(main="demo.app.Uncaught", runtime=jdk)
+                    java = app.run_java(case, main="demo.app.Uncaught", jdk=jdk)
+                    self.assertEqual(1, java.status, java)
+                    self.assertIn(shown, java.stderr, java)
+                    self.assertRun(app.run(case), 1, java.stdout + error_line(
+                        "Error occured while calling main method in Java class demo/app/Uncaught"),
+                        stderr=java.stderr)
+
+
 class JavaSideFailures(LauncherTest):
     """Failures that the real JVM reports, on the first runtime."""
 

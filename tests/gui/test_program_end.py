@@ -3,6 +3,8 @@ that throws still lets the JVM shut down, and output whose reader has gone kills
 display is set, so messages go to standard error)."""
 
 import os
+import re
+import subprocess
 import unittest
 
 import guitest
@@ -19,6 +21,19 @@ def content(path):
         return None
     with open(path) as f:
         return f.read()
+
+
+def main_calling_loader_app(test, main):
+    """An app with a signed loader whose run calls the main method of `main` from probe.jar and
+    lets what it throws leave run."""
+    app = test.loader_app(main=main)
+    # The jar folder, which holds probe.jar, follows the loader on the class path.
+    app.copy(guitest.PROBE_JAR, "lib/probe.jar")
+    with open(app.config, "a") as f:
+        f.write("kavri.helmgateloader.db=call-main\n")
+        f.write("-Djava.class.path=%s:\n" % app.loader)
+    test.sign_loader(app)
+    return app
 
 
 class EntryMethodThrows(SignedLoaderTest):
@@ -44,15 +59,60 @@ class EntryMethodThrows(SignedLoaderTest):
         self.assertShutDownAfterTheMessage(app.run(record), guitest.PLAIN_TIMING, record)
 
     def test_loader_run(self):
-        app = self.loader_app(main=THROWER)
-        # The jar folder, which holds probe.jar, follows the loader on the class path.
-        app.copy(guitest.PROBE_JAR, "lib/probe.jar")
-        with open(app.config, "a") as f:
-            f.write("kavri.helmgateloader.db=call-main\n")
-            f.write("-Djava.class.path=%s:\n" % app.loader)
-        self.sign_loader(app)
+        app = main_calling_loader_app(self, THROWER)
         record = os.path.join(app.root, "record.txt")
         self.assertShutDownAfterTheMessage(app.run(record), guitest.SIGNED_TIMING, record)
+
+
+UNCAUGHT = "demo.app.Uncaught"
+# The ways main's exception reaches the main thread's uncaught-exception handler.
+UNCAUGHT_CASES = ["plain", "default-handler", "thread-handler", "handler-fails"]
+UNCAUGHT_FAILED = "Error occured while calling main method in Java class demo/app/Uncaught"
+# The frame of the main method through which `java` runs the loader; the launcher calls run
+# itself.
+LOADER_RUN_FRAME = re.compile(r"\tat guitest\.app\.LoaderRun\.main\([^\n]*\)\n")
+
+
+class UncaughtException(SignedLoaderTest):
+    """The entry method's exception goes where `java` sends it: standard error is that of
+    `java`, and the message follows it there."""
+    all_cases_sign = False
+
+    def java(self, app, classpath, *main_and_args):
+        """Standard error of the JDK's own java running the main class on this class path."""
+        java = os.path.join(guitest.JDK_HOME, "bin", "java")
+        done = subprocess.run(guitest.RUNNER + [java] + guitest.EMULATOR_LINES
+                              + ["-cp", ":".join(classpath)] + list(main_and_args),
+                              env=app.environment(), capture_output=True, timeout=guitest.TIMEOUT)
+        self.assertEqual(1, done.returncode, done)
+        self.assertEqual(b"", done.stdout, done)
+        self.assertNotEqual(b"", done.stderr, done)
+        return done.stderr.decode("utf-8")
+
+    def assertStandardErrorOfJava(self, result, timing, stderr):
+        self.assertEqual(1, result.status, result)
+        self.assertEqual((timing, ""), guitest.split_timing(result.stdout), result)
+        self.assertEqual(stderr + guitest.error_text(UNCAUGHT_FAILED) + "\n", result.stderr,
+                         result)
+
+    def test_main_method(self):
+        for case in UNCAUGHT_CASES:
+            with self.subTest(case):
+                app = self.app()
+                app.use_runtime()
+                app.copy(guitest.PROBE_JAR, "lib/probe.jar")
+                app.configure("kavri.main.class=" + UNCAUGHT, "kavri.classpath.jars.dir=lib")
+                stderr = self.java(app, [guitest.PROBE_JAR], UNCAUGHT, case)
+                self.assertStandardErrorOfJava(app.run(case), guitest.PLAIN_TIMING, stderr)
+
+    def test_loader_run(self):
+        for case in UNCAUGHT_CASES:
+            with self.subTest(case):
+                app = main_calling_loader_app(self, UNCAUGHT)
+                stderr = self.java(app, [guitest.LOADER_JAR, guitest.PROBE_JAR, guitest.APP_JAR],
+                                   "guitest.app.LoaderRun", UNCAUGHT, case)
+                self.assertStandardErrorOfJava(app.run(case), guitest.SIGNED_TIMING,
+                                               LOADER_RUN_FRAME.sub("", stderr))
 
 
 class BrokenPipe(guitest.GuiTest):

@@ -12,6 +12,10 @@
  *   no-array            NewObjectArray returns NULL
  *   array-exception     SetObjectArrayElement leaves an exception pending
  *   main-throws         CallStaticVoidMethod leaves an exception pending
+ *   undetachable        as main-throws, and DetachCurrentThread fails
+ *
+ * DetachCurrentThread takes the pending exception away, as the JVM does when it hands the
+ * exception to the thread's uncaught-exception handler.
  *
  * Strings made from bytes (NewByteArray, SetByteArrayRegion, then NewObject of java/lang/String)
  * hold those bytes; java.lang.System.getProperty answers "UTF-8" (the platform encoding the
@@ -200,7 +204,7 @@ static void report_static_call(const char* call, jclass clazz, jmethodID method,
     }
     putchar('\n');
     fflush(stdout);
-    if (mode_is("main-throws")) {
+    if (mode_is("main-throws") || mode_is("undetachable")) {
         exception_pending = 1;
     }
 }
@@ -412,6 +416,17 @@ static jint JNICALL fake_destroy_java_vm(JavaVM* vm) {
     return JNI_OK;
 }
 
+static jint JNICALL fake_detach_current_thread(JavaVM* vm) {
+    (void)vm;
+    printf("jni: DetachCurrentThread\n");
+    fflush(stdout);
+    if (mode_is("undetachable")) {
+        return JNI_ERR;
+    }
+    exception_pending = 0;
+    return JNI_OK;
+}
+
 static void fill_with_unsupported(void** slots, size_t count) {
     if (count > sizeof traps / sizeof traps[0]) {
         abort();
@@ -478,6 +493,7 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
     vm_functions.reserved1 = NULL;
     vm_functions.reserved2 = NULL;
     vm_functions.DestroyJavaVM = fake_destroy_java_vm;
+    vm_functions.DetachCurrentThread = fake_detach_current_thread;
 
     exception_pending = mode_is("pending-on-create");
     *vm = (JavaVM*)&vm_pointer;
