@@ -236,7 +236,8 @@ void JVMLauncher::loadSplash()
     const std::string library = m_pProperties->getBestJvmInfo()->getJavaHomePath() + "/lib/libsplashscreen.so";
     trace("Loading splashscreen.so from " + library);
     trace("Loading splashscreen.dll from " + library);
-    void* handle = dlopen(library.c_str(), RTLD_NOW);
+    // Global: the runtime closes the splash at the first window through the global scope.
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (handle == nullptr) {
         trace("Failed to load splashscreen.dll");
         return;
