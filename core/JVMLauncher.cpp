@@ -240,7 +240,8 @@ void JVMLauncher::loadSplash()
     trace("Loading splashscreen.so from " + library);
     trace("Loading splashscreen.dll from " + library);
     std::string why;
-    void* handle = LibraryFile::load(library, RTLD_NOW, why);
+    // Global: the runtime closes the splash at the first window through the global scope.
+    void* handle = LibraryFile::load(library, RTLD_NOW | RTLD_GLOBAL, why);
     if (handle == nullptr) {
         trace("Failed to load splashscreen.dll");
         return;

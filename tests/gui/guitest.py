@@ -4,13 +4,14 @@ openssl command, and drives the alert window on a virtual X server of its own.
 Settings come from the environment (the CMake file of this folder sets them):
 
   GUI_LAUNCHER        the gui-launcher executable
+  CONSOLE_LAUNCHER    the console-launcher executable of the same build
   WEBVIEW_MODULE      the alert module (launcher-webview.so, launcher-webview32.so in the i386
                       build), copied beside every copy of the launcher
   MODULE_WITHOUT_ALERT  a shared library without the alert entry
   MODULE_OTHER_WORD_SIZE  a shared library built for the other word size
   JDK_HOME            the Java home the application folders run on
   GUI_JAVA_DIR        folder holding loader.jar (dunmarsh.helmgateloader.HelmgateLauncher)
-                      and app.jar (guitest.app.Hello)
+                      and app.jar (the main classes guitest.app.*)
   PROBE_JAR           the console launcher's test classes (demo.app.*), for the program ends
                       both launchers share
   CA_CERT, CA_KEY     the CA certificate built into the launcher and its key (the key may be
@@ -47,6 +48,7 @@ def _required(name):
 
 
 LAUNCHER = _required("GUI_LAUNCHER")
+CONSOLE_LAUNCHER = _required("CONSOLE_LAUNCHER")
 WEBVIEW_MODULE = _required("WEBVIEW_MODULE")
 MODULE_WITHOUT_ALERT = _required("MODULE_WITHOUT_ALERT")
 MODULE_OTHER_WORD_SIZE = _required("MODULE_OTHER_WORD_SIZE")
@@ -160,17 +162,18 @@ class Result:
 
 
 class App:
-    """A fresh application folder ROOT/<folder>/launcher with the alert module beside it and
-    the configuration file launcher.lap."""
+    """A fresh application folder ROOT/<folder>/launcher (a copy of `launcher`, the windowed
+    launcher unless named) with the alert module beside it and the configuration file
+    launcher.lap."""
 
-    def __init__(self, test, folder="app", module=True):
+    def __init__(self, test, folder="app", module=True, launcher=LAUNCHER):
         self.test = test
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="gui-"))
         test.addCleanup(_remove_tree, self.root)
         self.dir = os.path.join(self.root, folder)
         os.makedirs(self.dir)
         self.exe = os.path.join(self.dir, "launcher")
-        shutil.copy2(LAUNCHER, self.exe)
+        shutil.copy2(launcher, self.exe)
         if module:
             shutil.copy2(WEBVIEW_MODULE, os.path.join(self.dir, MODULE_NAME))
         self.config = self.exe + ".lap"
@@ -207,9 +210,15 @@ class App:
     def start(self, *args, display=None, env=None, cwd=None, stdout=None, stderr=None):
         """Starts the launcher and returns the process (output captured in files); `stdout` or
         `stderr` may name a descriptor to write to instead, whose captured text is then empty."""
+        return self.start_program([self.exe] + list(args), display=display, env=env, cwd=cwd,
+                                  stdout=stdout, stderr=stderr)
+
+    def start_program(self, command, display=None, env=None, cwd=None, stdout=None,
+                      stderr=None):
+        """start() for another program of the launcher's word size, e.g. the JDK's java."""
         self._out = tempfile.TemporaryFile()
         self._err = tempfile.TemporaryFile()
-        return subprocess.Popen(RUNNER + [self.exe] + list(args), cwd=cwd or self.root,
+        return subprocess.Popen(RUNNER + command, cwd=cwd or self.root,
                                 env=self.environment(display, env), stdin=subprocess.DEVNULL,
                                 stdout=self._out if stdout is None else stdout,
                                 stderr=self._err if stderr is None else stderr,
@@ -256,8 +265,8 @@ def _kill_group(pid):
 class GuiTest(unittest.TestCase):
     maxDiff = None
 
-    def app(self, folder="app", module=True):
-        return App(self, folder, module)
+    def app(self, folder="app", module=True, launcher=LAUNCHER):
+        return App(self, folder, module, launcher)
 
 
 
