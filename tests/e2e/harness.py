@@ -217,7 +217,9 @@ class App:
         to compare what it sees with what the launcher hands over."""
         java = os.path.join(jdk or PRIMARY_JDK, "bin", "java")
         environment = _environment(env)
-        done = subprocess.run(RUNNER + [java, "-cp", PROBE_JAR, main] + list(args), cwd=self.root,
+        # The emulator's option lines keep this JVM interpreted too.
+        command = RUNNER + [java] + EMULATOR_LINES + ["-cp", PROBE_JAR, main] + list(args)
+        done = subprocess.run(command, cwd=self.root,
                               env=environment, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=TIMEOUT)
         return Result(done.returncode, _text(done.stdout), _text(done.stderr), None, None)
