@@ -13,8 +13,10 @@ Cases, each against its empty baseline (the same two required lines and nothing 
   class path from a recursive jar folder that is a chain of D folders, one inside the other, with a
   jar at its bottom, for two depths below the system's path limit (found) and two beyond it (the
   walk ends with "Error adding jars to classpath." at the path limit).
-All cases are run interleaved, many times each; the figures are medians. Linear growth shows as a
-cost per line (or per jar) that stays the same between the two sizes.
+With --baseline (repeatable), the jar folder cases also run with other launchers (older builds, say),
+so that all are measured in the same run. All cases are run interleaved, many times each; the figures are
+medians. Linear growth shows as a cost per line (or per jar) that stays the same between the two
+sizes.
 
 Expects an existing build (build/bin/console-launcher); it builds nothing itself.
 """
@@ -97,10 +99,17 @@ def main():
                              "(1000 2000 5000 20000)")
     parser.add_argument("--timeout", type=int, default=60, help="seconds before a run is killed (60)")
     parser.add_argument("--launcher", help="launcher executable (build/bin/console-launcher)")
+    parser.add_argument("--baseline", action="append", default=[],
+                        help="another launcher executable whose jar folder cases run in the same "
+                             "run, for comparison; may be given more than once")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
 
     launcher = common.find_launcher(args.launcher)
+    baselines = [common.find_launcher(path) for path in args.baseline]
+    # case label, folder suffix, launcher
+    jar_runs = [("", "", launcher)] + [(f" (baseline {i})", f"-baseline{i}", path)
+                                       for i, path in enumerate(baselines, 1)]
     tmp = tempfile.mkdtemp(prefix="launcher-scale-")
     try:
         common.build_runner(tmp)
@@ -122,11 +131,13 @@ def main():
         for n in args.lines:
             exe = write_app(tmp, f"config-{n}", launcher, header, (config_line(i) for i in range(n)))
             cases[f"config: {n} lines"] = (exe, "config: empty", n, "line", EXPECTED_ERROR)
-        cases["jars: empty folder"] = (write_app(tmp, "jars-0", launcher, cls_header), None, 0, "jar",
-                                       EXPECTED_ERROR)
-        for m in args.jars:
-            exe = write_app(tmp, f"jars-{m}", launcher, cls_header, jars=m)
-            cases[f"jars: {m} files"] = (exe, "jars: empty folder", m, "jar", EXPECTED_ERROR)
+        for label, suffix, program in jar_runs:
+            empty = "jars: empty folder" + label
+            cases[empty] = (write_app(tmp, f"jars-0{suffix}", program, cls_header), None, 0, "jar",
+                            EXPECTED_ERROR)
+            for m in args.jars:
+                exe = write_app(tmp, f"jars-{m}{suffix}", program, cls_header, jars=m)
+                cases[f"jars: {m} files{label}"] = (exe, empty, m, "jar", EXPECTED_ERROR)
         cases["chain: empty folder"] = (write_app(tmp, "chain-0", launcher, chain_header), None, 0,
                                         "dir", EXPECTED_ERROR)
         chains = []
@@ -157,13 +168,15 @@ def main():
 
         print()
         print(f"Reading cost of the console launcher ({launcher}), {args.runs} interleaved runs each,")
+        for i, path in enumerate(baselines, 1):
+            print(f"the jar folder cases also with baseline {i} ({path}),")
         print("JVM creation made to fail at once by a stand-in library; medians.")
         print()
-        print(f"{'case':<24} {'median ms':>10} {'min ms':>8} {'minus empty ms':>15} "
+        print(f"{'case':<32} {'median ms':>10} {'min ms':>8} {'minus empty ms':>15} "
               f"{'per item':>14} {'peak RSS MiB':>13}")
         for name, (_, base, size, unit, _) in cases.items():
             med = common.median(walls[name])
-            line = f"{name:<24} {med:>10.2f} {min(walls[name]):>8.2f}"
+            line = f"{name:<32} {med:>10.2f} {min(walls[name]):>8.2f}"
             if base is None:
                 line += f" {'':>15} {'':>14}"
             else:
@@ -174,9 +187,10 @@ def main():
 
         print()
         for label, sizes, base, key in (
-                ("configuration lines", args.lines, "config: empty", "config: {} lines"),
-                ("jar files", args.jars, "jars: empty folder", "jars: {} files"),
-                ("chained folders", args.depths[:2], "chain: empty folder", "chain: {} deep")):
+                [("configuration lines", args.lines, "config: empty", "config: {} lines")]
+                + [("jar files" + run, args.jars, "jars: empty folder" + run, "jars: {} files" + run)
+                   for run, _, _ in jar_runs]
+                + [("chained folders", args.depths[:2], "chain: empty folder", "chain: {} deep")]):
             small, large = sizes
             d_small = common.median(walls[key.format(small)]) - common.median(walls[base])
             d_large = common.median(walls[key.format(large)]) - common.median(walls[base])

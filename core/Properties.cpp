@@ -7,6 +7,7 @@
 #include "PropertiesFile.h"
 #include "PropertyFileEntry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -88,7 +89,7 @@ private:
 struct Listing {
     struct Entry {
         std::string name;
-        bool folder; // a folder itself, not a link to one
+        unsigned char kind; // a DT_ value, asked for where the listing gave none; a link is DT_LNK
     };
     Descriptor fd; // closed while the walk is below a folder that has sub-folders
     dev_t device = 0;
@@ -131,26 +132,31 @@ Listing readListing(Descriptor fd, const std::string& path)
         if (name == "." || name == "..") {
             continue;
         }
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat kind;
-            if (fstatat(fd.get(), name.c_str(), &kind, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Most file systems give the kind in the listing; only the others are asked.
+        unsigned char kind = entry->d_type;
+        if (kind == DT_UNKNOWN) {
+            struct stat info;
+            if (fstatat(fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 failWalking(path + "/" + name, errno);
             }
-            folder = S_ISDIR(kind.st_mode);
+            kind = static_cast<unsigned char>(IFTODT(info.st_mode));
         }
-        listing.hasFolders = listing.hasFolders || folder;
-        listing.entries.push_back({name, folder});
+        listing.hasFolders = listing.hasFolders || kind == DT_DIR;
+        listing.entries.push_back({name, kind});
     }
     listing.fd = std::move(fd);
     listing.pathLength = path.size();
     return listing;
 }
 
-bool isRegularFileIn(const Listing& folder, const std::string& name, const std::string& path)
+// Only a link costs a system call: the listing gave every other entry's kind.
+bool isRegularFileIn(const Listing& folder, const Listing::Entry& entry, const std::string& path)
 {
+    if (entry.kind != DT_LNK) {
+        return entry.kind == DT_REG;
+    }
     struct stat info;
-    if (fstatat(folder.fd.get(), name.c_str(), &info, 0) == 0) {
+    if (fstatat(folder.fd.get(), entry.name.c_str(), &info, 0) == 0) {
         return S_ISREG(info.st_mode);
     }
     if (errno == ENOENT || errno == ENOTDIR) {
@@ -206,10 +212,10 @@ void walkJarFolder(const std::string& folder, bool recursive, Take take)
         if (path.size() >= PATH_MAX) {
             failWalking(path, ENAMETOOLONG);
         }
-        if (PathText::extension(entry.name) == ".jar" && isRegularFileIn(level, entry.name, path)) {
+        if (PathText::extension(entry.name) == ".jar" && isRegularFileIn(level, entry, path)) {
             take(path);
         }
-        if (!recursive || !entry.folder) {
+        if (!recursive || entry.kind != DT_DIR) {
             continue;
         }
         Descriptor child(openat(level.fd.get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -459,10 +465,13 @@ void Properties::addCommandLineArgument(PropertyFileEntry& entry)
 
 std::unique_ptr<std::vector<std::string>> Properties::getCommandLineArguments() const
 {
+    // The command-line words keep their places, empty ones too, as under java; past them
+    // an empty slot is filler or an empty configured value and leaves no trace.
+    const std::size_t words = static_cast<std::size_t>(std::max(m_numberOfInitialCommandLineArgs, 0));
     auto arguments = std::make_unique<std::vector<std::string>>();
-    for (const std::string& slot : m_commandLineArguments) {
-        if (!slot.empty()) {
-            arguments->push_back(slot);
+    for (std::size_t slot = 0; slot < m_commandLineArguments.size(); ++slot) {
+        if (slot < words || !m_commandLineArguments[slot].empty()) {
+            arguments->push_back(m_commandLineArguments[slot]);
         }
     }
     return arguments;

@@ -77,7 +77,8 @@ public:
 
     void addCommandLineArgument(const std::string& text, unsigned int slot);
     void addCommandLineArgument(PropertyFileEntry& entry);
-    // The non-empty argument slots, in slot order.
+    // The command-line words, empty ones included, then the non-empty configured
+    // values, in slot order.
     std::unique_ptr<std::vector<std::string>> getCommandLineArguments() const;
     void setNumberOfInitialCommandLineArgs(int count) { m_numberOfInitialCommandLineArgs = count; }
     int getNumberOfInitialCommandLineArgs() const { return m_numberOfInitialCommandLineArgs; }

@@ -6,7 +6,8 @@
 #   demo     what scripts/demo.sh needs: compiler, CMake, make, JDK 17 (headless)
 #   console  the console launcher and its tests: demo, GoogleTest, the full JDK 17, Python
 #   all      everything the build, the tests, the fuzz targets and the benchmarks need:
-#            console, and GTK/WebKit/OpenSSL, Xvfb, the i386 libraries and JDK, qemu-user, clang
+#            console, and GTK/WebKit/OpenSSL, Xvfb, the i386 libraries and JDK, qemu-user, clang,
+#            strace
 #
 # Idempotent: when everything of the set is already present it prints nothing and changes
 # nothing. Otherwise it prints one line per step; apt's own output goes to a log file that is
@@ -33,7 +34,7 @@ CONSOLE_PACKAGES=(
 # headers, 32-bit libraries and JDK, a virtual X server, GTK 2 for the test of a Swing program
 # on the GTK look-and-feel, window automation and screenshots, user-mode emulation for i386
 # programs, the openssl command that signs the test loaders, clang with libFuzzer and its
-# sanitizer runtimes).
+# sanitizer runtimes, strace that counts the system calls of the jar folder walk).
 # Entries ending in ":i386" need the i386 architecture, which is added first when missing.
 WINDOWED_AND_I386_PACKAGES=(
   g++-multilib
@@ -53,10 +54,11 @@ WINDOWED_AND_I386_PACKAGES=(
   openssl
   clang
   libclang-rt-14-dev
+  strace
 )
 
 usage() {
-  sed -n '2,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
 }
 
 DRY_RUN=0

@@ -169,6 +169,54 @@ class DeepFolderChain(LauncherTest):
         self.assertRun(app.run(), 1, error_line("Error adding jars to classpath."), stderr="")
 
 
+def stat_calls(summary):
+    """The number of calls on the total line of a `strace -c` summary file."""
+    with open(summary) as f:
+        totals = [line.split() for line in f if line.split()[-1:] == ["total"]]
+    if len(totals) != 1:
+        raise AssertionError("no total line in the strace summary %s" % summary)
+    return int(totals[0][3])
+
+
+class StatCallsOfLargeJarFolders(LauncherTest):
+    """An entry's kind comes from the folder listing, so a large jar folder costs the whole run
+    a few stat-family calls, counted by strace; the stand-in JVM shows the class path it
+    receives."""
+
+    LIMIT = 1000
+
+    def test_large_folders(self):
+        strace = shutil.which("strace")
+        if not strace:
+            self.skipTest("strace is not installed (scripts/install-deps.sh brings it)")
+        nested = ["t%d" % i for i in range(10)] + \
+            ["t%d/s%d" % (i, j) for i in range(10) for j in range(9)]
+        cases = [
+            # name, key, folders below the jar folder holding jars, jars in each
+            ("50000 jars in one folder", "kavri.classpath.jars.dir", [""], 50000),
+            ("20000 jars in 100 folders", "kavri.classpath.jars.dir.recursive", nested, 200),
+        ]
+        for name, key, folders, count in cases:
+            with self.subTest(name):
+                app = self.app()
+                jars = []
+                for folder in folders:
+                    full = app.mkdir(os.path.join("jars", folder))
+                    for i in range(count):
+                        jars.append(os.path.join(full, "library-%05d.jar" % i))
+                        os.close(os.open(jars[-1], os.O_WRONLY | os.O_CREAT, 0o644))
+                app.configure("kavri.main.class=demo.app.Probe", "kavri.jvm.path=" + FAKE_JVM,
+                              key + "=jars")
+                summary = os.path.join(app.root, "strace.txt")
+                result = app.run(prefix=[strace, "-f", "-c", "-o", summary, "-e", "trace=%%stat"])
+                self.assertRun(result, 1, stderr="")
+                option = "option[%d]=-Djava.class.path=" % len(EMULATOR_LINES)
+                lines = [line for line in result.stdout.split("\n") if line.startswith(option)]
+                self.assertEqual(1, len(lines), result.stdout[:2000])
+                self.assertEqual(sorted(jars), sorted(lines[0][len(option):].split(":")))
+                self.assertLess(stat_calls(summary), self.LIMIT)
+
+
 class LibraryFolders(LauncherTest):
     def setUp(self):
         self.requireJdk()

@@ -85,7 +85,7 @@ class LineSyntax(LauncherTest):
                       "kavri.main.argument=--fast", "kavri.main.argument=", debug=True)
         result = app.run("one", "", "two")
         data = app.dir + "/data"
-        self.assertRun(result, 0, probe_output(["one", "two", data, "--fast"]), stderr="")
+        self.assertRun(result, 0, probe_output(["one", "", "two", data, "--fast"]), stderr="")
         slots = ["one", "", "two"] + [""] * (4 + len(EMULATOR_LINES)) + [data, "--fast", ""]
         self.assertTrue(result.debug and result.debug[1].startswith("The properties chosen: "),
                         result)

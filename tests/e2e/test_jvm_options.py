@@ -146,17 +146,18 @@ class JniCalls(StandInTest):
         self.assertEqual(0, result.status, result)
         self.assertTrue(result.stdout.startswith(start_record([LAST])), result)
         self.assertEqual([self.FIND, self.METHOD,
-                          "jni: NewObjectArray 3 java/lang/String",
+                          "jni: NewObjectArray 4 java/lang/String",
                           "jni: SetObjectArrayElement 0 a",
-                          "jni: SetObjectArrayElement 1 b c",
-                          "jni: SetObjectArrayElement 2 cfg",
-                          "jni: CallStaticVoidMethod demo/app/Probe.main length=3",
+                          "jni: SetObjectArrayElement 1 ",
+                          "jni: SetObjectArrayElement 2 b c",
+                          "jni: SetObjectArrayElement 3 cfg",
+                          "jni: CallStaticVoidMethod demo/app/Probe.main length=4",
                           "jni: DestroyJavaVM"], jni_calls(result.stdout))
         self.assertEqual("", result.stderr, result)
         self.assertNotIn(GENERIC, result.stdout)
         # Each argument is decoded by the JVM from its bytes, in the platform encoding.
         self.assertEqual(["jni: NewObject java/lang/String.<init> %s charset=UTF-8" % a
-                          for a in ("a", "b c", "cfg")],
+                          for a in ("a", "", "b c", "cfg")],
                          [line for line in result.stdout.split("\n")
                           if line.startswith("jni: NewObject ")], result)
 

@@ -5,6 +5,7 @@ import os
 import struct
 import zlib
 
+from argument_cases import EMPTY_WORD_CASES, argument_lines, java_words
 from harness import (EMULATOR_LINES, JDKS, PROBE_JAR, RUNNER, RUNTIME_DIR_NAME, STANDIN_DIR,
                      LauncherTest, broken_pipe, error_line, jvm_info_text, probe_output)
 
@@ -45,7 +46,7 @@ class MainRoadOnEveryRuntime(LauncherTest):
                 result = app.run("cli one", "", "two",
                                  env={"PROBE_SHOW": "t.option,java.class.path"})
                 self.assertRun(result, 0, probe_output(
-                    ["cli one", "two", "cfg"],
+                    ["cli one", "", "two", "cfg"],
                     [("t.option", "from option line"),
                      ("java.class.path", app.path("lib", "probe.jar"))]), stderr="")
 
@@ -219,6 +220,17 @@ class WhatJavaSees(LauncherTest):
         app = self.probe_app("kavri.main.argument=\U0001F600 config")
         result = app.run(*words)
         self.assertRun(result, 0, probe_output(words + ["\U0001F600 config"]), stderr="")
+
+    def test_empty_words_keep_their_place_as_under_java(self):
+        for name, words, values in EMPTY_WORD_CASES:
+            with self.subTest(name):
+                app = self.probe_app(*argument_lines(values))
+                expected = java_words(words, values)
+                java = app.run_java(*expected)
+                self.assertEqual(0, java.status, java)
+                # The comparison means something only if java hands over the empty words.
+                self.assertTrue(java.stdout.startswith("args=%d\n" % len(expected)), java)
+                self.assertRun(app.run(*words), 0, java.stdout, stderr="")
 
     def test_arguments_that_are_no_utf8_reach_java_as_under_java(self):
         words = [

@@ -61,8 +61,8 @@ class SignatureAccepted(SignedLoaderTest):
             with self.subTest(args=args):
                 app = self.loader_app()
                 self.sign_loader(app)
-                # Empty words are left out of the argument array.
-                self.assertLoaderRan(app.run(*args), [a for a in args if a], app=app)
+                # Empty words keep their places in the argument array.
+                self.assertLoaderRan(app.run(*args), args, app=app)
 
     def test_loader_and_signature_behind_links(self):
         app = self.loader_app(loader_rel="loader/real.jar", configured=None)

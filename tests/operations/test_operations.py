@@ -25,7 +25,7 @@ class OlderLaunchPath(LauncherTest):
         self.requireJdk()
         app = self.probe_app("kavri.main.argument=from-config", debug=True)
         result = self.run_launch(app, "one", "", "two")
-        self.assertRun(result, 0, stdout=probe_output(["one", "two", "from-config"]))
+        self.assertRun(result, 0, stdout=probe_output(["one", "", "two", "from-config"]))
         runtime = app.path("jre64") if app.runtime.endswith("jre64") else app.runtime
         # Only the two lines of the chosen runtime and model: no timing or step trace.
         self.assertEqual(2, len(result.debug), result)

@@ -288,7 +288,7 @@ TEST_F(ApplicationFolder, ProgramArgumentsKeepFileOrderWhateverTheirPass)
          "kavri.main.argument=--fast\n"
          "kavri.main.argument=\n"
          "kavri.main.argument=${FOUND_JAVA_HOME}\n");
-    const std::vector<std::string> expected = {"one", "two", m_dir.at("data"), "--fast", m_runtime};
+    const std::vector<std::string> expected = {"one", "", "two", m_dir.at("data"), "--fast", m_runtime};
     EXPECT_EQ(*m_properties.getCommandLineArguments(), expected);
 }
 

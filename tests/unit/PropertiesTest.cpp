@@ -319,6 +319,44 @@ TEST(Properties, ConfigurationArgumentFollowsTheCommandLineWordsByRowNumber)
     EXPECT_EQ(*properties.getCommandLineArguments(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+TEST(Properties, CommandLineWordsKeepTheirPlaceAndEmptyConfiguredValuesLeaveNoTrace)
+{
+    struct Row {
+        unsigned int number;
+        std::string value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<Row> rows;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"empty word between two", {"a", "", "b"}, {}, {"a", "", "b"}},
+        {"one empty word", {""}, {}, {""}},
+        {"two empty words", {"", ""}, {}, {"", ""}},
+        {"empty word last", {"a", ""}, {}, {"a", ""}},
+        {"empty word first", {"", "a"}, {}, {"", "a"}},
+        {"rows after empty words, empty row left out", {"", ""}, {{2, "x"}, {3, ""}, {5, "y"}}, {"", "", "x", "y"}},
+        {"rows only", {}, {{1, ""}, {4, "x"}}, {"x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Properties properties;
+        properties.setNumberOfInitialCommandLineArgs(static_cast<int>(c.words.size()));
+        for (std::size_t i = 0; i < c.words.size(); ++i) {
+            properties.addCommandLineArgument(c.words[i], static_cast<unsigned int>(i));
+        }
+        for (const Row& row : c.rows) {
+            PropertyFileEntry entry;
+            entry.setRowNumber(row.number);
+            entry.setValue(row.value);
+            properties.addCommandLineArgument(entry);
+        }
+        EXPECT_EQ(*properties.getCommandLineArguments(), c.expected);
+    }
+}
+
 TEST(Properties, FreshModelDumpsFifteenEmptyLabels)
 {
     Properties properties;
