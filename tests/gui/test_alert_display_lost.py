@@ -40,11 +40,7 @@ class DisplayLost(AlertTest):
         app = self.app()
         process, _, _, _ = self.open_alert(app)
         self.xvfb.kill()
-        result = app.finish(process)
-        self.assertEqual(1, result.status, result)
-        self.assertEqual("", result.stdout, result)
-        self.assertTrue(result.stderr.endswith(
-            guitest.error_text("Could not open file " + app.config) + "\n"), result)
+        self.expect_message_on_standard_error(app, app.finish(process))
 
     def test_error_after_main_threw(self):
         app = self.app()
