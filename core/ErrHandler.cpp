@@ -59,10 +59,17 @@ void ErrHandler::severeError(const std::string& detail)
 
 void ErrHandler::severeError(const std::string& detail, const std::function<void()>& beforeEnd)
 {
-    display(userText(detail));
-    try {
-        beforeEnd();
-    } catch (...) {
+    display(userText(detail), beforeEnd);
+    endShownError(beforeEnd);
+}
+
+void ErrHandler::endShownError(const std::function<void()>& beforeEnd)
+{
+    if (beforeEnd) {
+        try {
+            beforeEnd();
+        } catch (...) {
+        }
     }
     endAfterError();
 }

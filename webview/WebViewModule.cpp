@@ -4,7 +4,9 @@
 #include "AlertModule.h"
 #include "WebViewDialog.h"
 
+#include <X11/Xlib.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,13 +66,56 @@ private:
     guint handler;
 };
 
+AlertDisplayLost lostDisplayEnd = nullptr;
+void* lostDisplayContext = nullptr;
+
+// Xlib ends the process as soon as this returns, so it does not: the launcher ends it.
+// A second loss while the launcher ends (a library touching the display on the way
+// out) ends the process at once.
+int handOverLostDisplay(Display*)
+{
+    static bool handedOver = false;
+    if (!handedOver && lostDisplayEnd != nullptr) {
+        handedOver = true;
+        lostDisplayEnd(lostDisplayContext);
+    }
+    _exit(1);
 }
 
-extern "C" int webview_show_alert(const char* text) noexcept
+// Puts the launcher's end in place of the toolkit's own for the time the alert is up.
+class DisplayLossGuard {
+public:
+    DisplayLossGuard(AlertDisplayLost lost, void* context)
+    {
+        lostDisplayEnd = lost;
+        lostDisplayContext = context;
+        previous = XSetIOErrorHandler(&handOverLostDisplay);
+    }
+    ~DisplayLossGuard()
+    {
+        XSetIOErrorHandler(previous);
+        lostDisplayEnd = nullptr;
+        lostDisplayContext = nullptr;
+    }
+    DisplayLossGuard(const DisplayLossGuard&) = delete;
+    DisplayLossGuard& operator=(const DisplayLossGuard&) = delete;
+
+private:
+    XIOErrorHandler previous;
+};
+
+}
+
+extern "C" int webview_show_alert(const char* text, AlertDisplayLost displayLost, void* context) noexcept
 {
     try {
         const std::string message(text);
         FatalErrorGuard guard(message.c_str());
+        // The display is opened first: GDK installs its own I/O error handler then.
+        if (!gtk_init_check(nullptr, nullptr)) {
+            return -1;
+        }
+        DisplayLossGuard displayGuard(displayLost, context);
         WebViewDialog dialog;
         return dialog.show(message) == 0 ? 0 : -1;
     } catch (...) {

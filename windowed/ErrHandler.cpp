@@ -1,7 +1,8 @@
 // The windowed launcher shows its errors in the HTML alert. The window libraries
 // are opened only here, when there is an error to show, so a launch that succeeds
 // never pays for loading them; when they cannot be loaded or no display can be
-// opened, the text goes to standard error so that it is never lost.
+// opened, or its X server goes away while it is open, the text goes to standard error
+// so that it is never lost.
 #include "ErrHandler.h"
 
 #include "AlertModule.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -38,9 +40,34 @@ std::string loaderError()
     return why != nullptr ? why : "no reason given";
 }
 
+void writeToStandardError(const std::string& text)
+{
+    const BrokenPipeGuard guard;
+    std::fwrite(text.c_str(), 1, std::strlen(text.c_str()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// The error being shown, for the module to end when the alert's display goes away.
+struct ShownError {
+    const std::string& text;
+    const std::function<void()>& beforeEnd;
+    const std::string& debugFile;
+};
+
+// Called from inside Xlib's I/O error handler, which must not return: the error ends
+// here as it would after a closed window, with the text on standard error.
+void endOnLostDisplay(void* context) noexcept
+{
+    const ShownError& error = *static_cast<const ShownError*>(context);
+    writeToStandardError(error.text);
+    Debug::displayMessage(error.debugFile, "The alert window lost its display; the message goes to standard error");
+    ErrHandler::endShownError(error.beforeEnd);
+}
+
 // True when the alert was shown and closed by the user; otherwise `why` says what
 // stood in the way.
-bool showAlert(const std::string& text, std::string& why)
+bool showAlert(ShownError& error, std::string& why)
 {
     if (dlopen(GTK2_LIBRARY, RTLD_LAZY | RTLD_NOLOAD) != nullptr) {
         why = std::string("The alert window cannot be shown: GTK 2 (") + GTK2_LIBRARY
@@ -59,7 +86,7 @@ bool showAlert(const std::string& text, std::string& why)
         why = "The alert module " + module + " has no " + ALERT_ENTRY_SYMBOL + ": " + loaderError();
         return false;
     }
-    if (show(text.c_str()) != 0) {
+    if (show(error.text.c_str(), &endOnLostDisplay, &error) != 0) {
         why = "The alert window could not be shown or ended before it was closed";
         return false;
     }
@@ -68,18 +95,16 @@ bool showAlert(const std::string& text, std::string& why)
 
 }
 
-void ErrHandler::display(const std::string& text)
+void ErrHandler::display(const std::string& text, const std::function<void()>& beforeEnd)
 {
     try {
         std::string why;
-        if (showAlert(text, why)) {
+        ShownError error{text, beforeEnd, s_debugFile};
+        if (showAlert(error, why)) {
             return;
         }
         Debug::displayMessage(s_debugFile, why + "; the message goes to standard error");
     } catch (...) {
     }
-    const BrokenPipeGuard guard;
-    std::fwrite(text.c_str(), 1, std::strlen(text.c_str()), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    writeToStandardError(text);
 }

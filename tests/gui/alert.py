@@ -134,6 +134,14 @@ class AlertTest(guitest.GuiTest):
         self.assertTrue(layout.complete(), "the alert page was not drawn: %r" % layout)
         return process, window, geometry, layout
 
+    def expect_message_on_standard_error(self, app, result):
+        """The launcher of an app without its configuration ended with status 1 and its
+        message on standard error."""
+        self.assertEqual(1, result.status, result)
+        self.assertEqual("", result.stdout, result)
+        self.assertTrue(result.stderr.endswith(
+            guitest.error_text("Could not open file " + app.config) + "\n"), result)
+
     def close_alert(self, app, process, window):
         """Closes the window as a window manager does and returns the launcher's Result."""
         self.assertIsNone(process.poll(), "the launcher ended while its alert was open")

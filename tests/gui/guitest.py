@@ -246,6 +246,11 @@ class App:
         return self.finish(self.start(*args, display=display, env=env, cwd=cwd, stdout=stdout,
                                       stderr=stderr), timeout)
 
+    def stderr_so_far(self):
+        """What a process of start() has written to standard error up to now."""
+        fd = self._err.fileno()
+        return _text(os.pread(fd, os.fstat(fd).st_size, 0))
+
     def debug_lines(self):
         if not os.path.exists(self.debug_file):
             return None
@@ -430,6 +435,13 @@ class Xvfb:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+            self.process = None
+
+    def kill(self):
+        """Ends the server at once, as when the session ends or a forwarded connection drops."""
+        if self.process is not None:
+            self.process.kill()
+            self.process.wait()
             self.process = None
 
     def env(self):

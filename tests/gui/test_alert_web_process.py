@@ -39,12 +39,6 @@ def command_name(pid):
 
 class WebProcessEnds(AlertTest):
 
-    def expect_message_on_standard_error(self, app, result):
-        self.assertEqual(1, result.status, result)
-        self.assertEqual("", result.stdout, result)
-        self.assertTrue(result.stderr.endswith(
-            guitest.error_text("Could not open file " + app.config) + "\n"), result)
-
     def test_web_process_that_ends_at_start(self):
         app = self.app()
         extra = {"LD_PRELOAD": WEB_PROCESS_EXITS}

@@ -12,10 +12,12 @@ import java.nio.file.StandardOpenOption;
  * Ends main with an exception while a non-daemon worker still runs and a shutdown hook is
  * registered. The worker and the hook each append one line to the file named by the first
  * argument, so the file shows whether the worker was waited for and whether the hook ran after
- * it.
+ * it. With the system property hookthrower.release set, the worker ends only once the file it
+ * names exists, so the caller decides when.
  */
 public final class HookThrower {
     private static final long WORKER_MILLIS = 300;
+    private static final long RELEASE_POLL_MILLIS = 20;
 
     private HookThrower() {
     }
@@ -23,9 +25,17 @@ public final class HookThrower {
     public static void main(String[] args) {
         Path file = Paths.get(args[0]);
         Runtime.getRuntime().addShutdownHook(new Thread(() -> append(file, "hook ran")));
+        String releaseName = System.getProperty("hookthrower.release");
+        Path release = releaseName == null ? null : Paths.get(releaseName);
         Thread worker = new Thread(() -> {
             try {
-                Thread.sleep(WORKER_MILLIS);
+                if (release == null) {
+                    Thread.sleep(WORKER_MILLIS);
+                } else {
+                    while (!Files.exists(release)) {
+                        Thread.sleep(RELEASE_POLL_MILLIS);
+                    }
+                }
             } catch (InterruptedException e) {
                 Thread.currentThread().interrupt();
             }
