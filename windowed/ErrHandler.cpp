@@ -8,6 +8,7 @@
 #include "BrokenPipeGuard.h"
 #include "Debug.h"
 #include "PathText.h"
+#include "StackLimit.h"
 
 #include <dlfcn.h>
 
@@ -20,6 +21,10 @@ namespace {
 // Swing's GTK look-and-feel loads GTK 2 into the process; GTK 3 cannot start beside it
 // (their type names clash and its initialisation never returns).
 const char* const GTK2_LIBRARY = "libgtk-x11-2.0.so.0";
+
+// The toolkit and the threads it starts need the stack they get under the soft limit
+// most systems start programs with; under a limit of a few pages they overflow it.
+const uint64_t TOOLKIT_STACK = uint64_t(8) << 20;
 
 // The module lies beside the file that was started, wherever it was started from.
 std::string executableFolder()
@@ -46,6 +51,7 @@ bool showAlert(const std::string& text, std::string& why)
             + ") is already loaded in the process";
         return false;
     }
+    StackLimit::widenForTheRestOfTheProcess(TOOLKIT_STACK);
     const std::string module = executableFolder() + "/" + ALERT_MODULE_FILE;
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {

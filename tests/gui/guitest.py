@@ -26,8 +26,10 @@ Settings come from the environment (the CMake file of this folder sets them):
 
 import ctypes
 import ctypes.util
+import functools
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -136,6 +138,13 @@ def split_timing(stdout):
     return labels, "\n".join(lines[i:])
 
 
+def _soft_stack_limit(size):
+    """None, or what the child runs before it starts the launcher: its soft stack limit becomes
+    `size` bytes, the hard limit stays."""
+    return size and functools.partial(resource.setrlimit, resource.RLIMIT_STACK,
+                                      (size, resource.getrlimit(resource.RLIMIT_STACK)[1]))
+
+
 def _text(data):
     return data.decode("utf-8", "surrogateescape")
 
@@ -204,16 +213,19 @@ class App:
         env.update(extra or {})
         return env
 
-    def start(self, *args, display=None, env=None, cwd=None, stdout=None, stderr=None):
+    def start(self, *args, display=None, env=None, cwd=None, stdout=None, stderr=None,
+              stack_limit=None):
         """Starts the launcher and returns the process (output captured in files); `stdout` or
-        `stderr` may name a descriptor to write to instead, whose captured text is then empty."""
+        `stderr` may name a descriptor to write to instead, whose captured text is then empty.
+        With stack_limit, the launcher starts under that soft stack limit in bytes."""
         self._out = tempfile.TemporaryFile()
         self._err = tempfile.TemporaryFile()
         return subprocess.Popen(RUNNER + [self.exe] + list(args), cwd=cwd or self.root,
                                 env=self.environment(display, env), stdin=subprocess.DEVNULL,
                                 stdout=self._out if stdout is None else stdout,
                                 stderr=self._err if stderr is None else stderr,
-                                start_new_session=True)
+                                start_new_session=True,
+                                preexec_fn=_soft_stack_limit(stack_limit))
 
     def finish(self, process, timeout=TIMEOUT):
         """Waits for a process of start() and returns its Result."""
@@ -233,9 +245,9 @@ class App:
         return Result(process.returncode, outputs[0], outputs[1], self.debug_lines())
 
     def run(self, *args, display=None, env=None, cwd=None, timeout=TIMEOUT, stdout=None,
-            stderr=None):
+            stderr=None, stack_limit=None):
         return self.finish(self.start(*args, display=display, env=env, cwd=cwd, stdout=stdout,
-                                      stderr=stderr), timeout)
+                                      stderr=stderr, stack_limit=stack_limit), timeout)
 
     def debug_lines(self):
         if not os.path.exists(self.debug_file):
