@@ -12,13 +12,58 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
 using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
+using GetDefaultJavaVMInitArgs = jint (*)(void*);
+
+// The start record of JNI 1.1. The JVM no longer starts from it, but given one it
+// still fills in the stack size it gives a thread by default, as `java` asks it.
+struct JDK1_1InitArgs {
+    jint version;
+    char** properties;
+    jint checkSource;
+    jint nativeStackSize;
+    jint javaStackSize;
+    jint minHeapSize;
+    jint maxHeapSize;
+    jint verifyMode;
+    char* classpath;
+    jint(JNICALL* vfprintf)(FILE* fp, const char* format, va_list args);
+    void(JNICALL* exit)(jint code);
+    void(JNICALL* abort)(void);
+    jint enableClassGC;
+    jint enableVerboseGC;
+    jint disableAsyncGC;
+    jint verbose;
+    jboolean debugging;
+    jint debugPort;
+};
+
+// The stack size the JVM library gives a thread without an -Xss option; none when it
+// does not tell.
+std::optional<uint64_t> defaultThreadStackSize(void* jvmLibrary)
+{
+    const auto getDefaults = reinterpret_cast<GetDefaultJavaVMInitArgs>(dlsym(jvmLibrary, "JNI_GetDefaultJavaVMInitArgs"));
+    if (getDefaults == nullptr) {
+        return std::nullopt;
+    }
+    JDK1_1InitArgs defaults = {};
+    defaults.version = JNI_VERSION_1_1;
+    // The JVM refuses this version but fills in the size all the same.
+    getDefaults(&defaults);
+    if (defaults.javaStackSize <= 0) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(defaults.javaStackSize);
+}
 
 std::string dynamicLoaderError()
 {
@@ -144,7 +189,7 @@ JNIEnv* JVMLauncher::createJvm(void* jvmLibrary, const std::string& jvmPath, Tim
     jint created = JNI_ERR;
     {
         // The JVM sizes this thread's stack from the soft limit while it is created.
-        const StackLimit stack(m_pProperties->getJavaSystemProperties());
+        const StackLimit stack(m_pProperties->getJavaSystemProperties(), defaultThreadStackSize(jvmLibrary));
         if (!stack.note().empty()) {
             trace(stack.note());
         }

@@ -6,6 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
+namespace {
+
+const std::size_t READ_CHUNK = 65536;
+
+}
+
 RegularFile::Outcome RegularFile::read(const std::string& path, std::string& content)
 {
     content.clear();
@@ -21,9 +29,10 @@ RegularFile::Outcome RegularFile::read(const std::string& path, std::string& con
         return Outcome::NotRegular;
     }
     std::string data;
-    char buffer[65536];
+    // On the heap: the launcher may be started under a soft stack limit of a few pages.
+    std::vector<char> buffer(READ_CHUNK);
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -33,7 +42,7 @@ RegularFile::Outcome RegularFile::read(const std::string& path, std::string& con
         if (got == 0) {
             break;
         }
-        data.append(buffer, static_cast<std::string::size_type>(got));
+        data.append(buffer.data(), static_cast<std::string::size_type>(got));
     }
     // Files of the kernel's own file systems report no size (0) and are read to their
     // end; a file that ends before the size it reported was not read whole.

@@ -1,5 +1,6 @@
 #include "StackLimit.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,39 +115,74 @@ std::optional<uint64_t> StackLimit::requestedStackSize(const std::vector<std::st
     return alignUp(alignUp(*size, 1024), pageSize());
 }
 
-StackLimit::StackLimit(const std::vector<std::string>& options)
+bool StackLimit::raiseSoftLimit(const struct rlimit& original, uint64_t wanted, uint64_t& target,
+    const char*& shortBy)
 {
-    const std::optional<uint64_t> wanted = requestedStackSize(options);
-    if (!wanted || getrlimit(RLIMIT_STACK, &m_original) != 0) {
-        return;
+    target = wanted;
+    shortBy = nullptr;
+    if (original.rlim_cur == RLIM_INFINITY || original.rlim_cur >= wanted) {
+        return false;
     }
-    if (m_original.rlim_cur == RLIM_INFINITY || m_original.rlim_cur >= *wanted) {
-        return;
-    }
-    uint64_t target = *wanted;
-    const char* shortBy = nullptr;
-    if (m_original.rlim_max != RLIM_INFINITY && m_original.rlim_max < target) {
-        target = m_original.rlim_max;
+    if (original.rlim_max != RLIM_INFINITY && original.rlim_max < target) {
+        target = original.rlim_max;
         shortBy = "the hard stack limit";
     }
     const std::optional<uint64_t> room = roomForTheStack();
     if (!room) {
-        target = m_original.rlim_cur;
+        target = original.rlim_cur;
         shortBy = "an unknown address space below the stack";
     } else if (*room < target) {
         target = *room;
         shortBy = "the free address space below the stack";
     }
-    if (shortBy != nullptr) {
-        m_note = "The main thread's stack gets " + std::to_string(std::max<uint64_t>(target, m_original.rlim_cur))
-            + " of the " + std::to_string(*wanted) + " bytes -Xss asks for: " + shortBy + " allows no more";
+    if (target <= original.rlim_cur) {
+        return false;
     }
-    if (target <= m_original.rlim_cur) {
+    struct rlimit raised = original;
+    raised.rlim_cur = static_cast<rlim_t>(target);
+    return setrlimit(RLIMIT_STACK, &raised) == 0;
+}
+
+StackLimit::StackLimit(const std::vector<std::string>& options, std::optional<uint64_t> defaultSize)
+{
+    const std::optional<uint64_t> asked = requestedStackSize(options);
+    if (!asked && defaultSize) {
+        defaultSize = alignUp(*defaultSize, pageSize());
+    }
+    const std::optional<uint64_t> wanted = asked ? asked : defaultSize;
+    if (!wanted || getrlimit(RLIMIT_STACK, &m_original) != 0) {
         return;
     }
-    struct rlimit raised = m_original;
-    raised.rlim_cur = static_cast<rlim_t>(target);
-    m_raised = setrlimit(RLIMIT_STACK, &raised) == 0;
+    uint64_t target = 0;
+    const char* shortBy = nullptr;
+    m_raised = raiseSoftLimit(m_original, *wanted, target, shortBy);
+    if (shortBy != nullptr) {
+        m_note = "The main thread's stack gets " + std::to_string(std::max<uint64_t>(target, m_original.rlim_cur))
+            + " of the " + std::to_string(*wanted) + " bytes " + (asked ? "-Xss asks for" : "the JVM gives a thread by default")
+            + ": " + shortBy + " allows no more";
+    }
+}
+
+void StackLimit::widenForTheRestOfTheProcess(uint64_t bytes)
+{
+    struct rlimit original;
+    if (getrlimit(RLIMIT_STACK, &original) == 0) {
+        uint64_t target = 0;
+        const char* shortBy = nullptr;
+        raiseSoftLimit(original, bytes, target, shortBy);
+    }
+    // The C library sized the threads it starts by default from the soft limit the
+    // process was started with.
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0) {
+        return;
+    }
+    std::size_t size = 0;
+    if (pthread_attr_getstacksize(&attributes, &size) == 0 && size < bytes
+        && pthread_attr_setstacksize(&attributes, static_cast<std::size_t>(bytes)) == 0) {
+        pthread_setattr_default_np(&attributes);
+    }
+    pthread_attr_destroy(&attributes);
 }
 
 StackLimit::~StackLimit()

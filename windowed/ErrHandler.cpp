@@ -10,6 +10,7 @@
 #include "Debug.h"
 #include "LibraryFile.h"
 #include "PathText.h"
+#include "StackLimit.h"
 
 #include <dlfcn.h>
 
@@ -23,6 +24,10 @@ namespace {
 // Swing's GTK look-and-feel loads GTK 2 into the process; GTK 3 cannot start beside it
 // (their type names clash and its initialisation never returns).
 const char* const GTK2_LIBRARY = "libgtk-x11-2.0.so.0";
+
+// The toolkit and the threads it starts need the stack they get under the soft limit
+// most systems start programs with; under a limit of a few pages they overflow it.
+const uint64_t TOOLKIT_STACK = uint64_t(8) << 20;
 
 // The module lies beside the file that was started, wherever it was started from.
 std::string executableFolder()
@@ -74,6 +79,7 @@ bool showAlert(ShownError& error, std::string& why)
             + ") is already loaded in the process";
         return false;
     }
+    StackLimit::widenForTheRestOfTheProcess(TOOLKIT_STACK);
     const std::string module = executableFolder() + "/" + ALERT_MODULE_FILE;
     std::string reason;
     void* handle = LibraryFile::load(module, RTLD_NOW | RTLD_LOCAL, reason);

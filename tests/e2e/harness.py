@@ -13,8 +13,10 @@ Settings come from the environment, so the same cases run against any build of t
   E2E_TIMEOUT       seconds one launcher run may take (default 180)
 """
 
+import functools
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -187,11 +189,12 @@ class App:
             f.write(emulator_text + data if emulator_lines_first else data + emulator_text)
 
     def run(self, *args, cwd=None, env=None, argv0=None, executable=None, prefix=(),
-            timeout=TIMEOUT, stdout=subprocess.PIPE):
+            timeout=TIMEOUT, stdout=subprocess.PIPE, stack_limit=None):
         """Starts the launcher with the first word argv0 (default: its path). With executable,
         that file is started and argv0 is only the first word it sees (under an emulator
         through its -0 option). `stdout` may name a descriptor to write to instead of the
-        captured pipe, and the result's stdout is then empty."""
+        captured pipe, and the result's stdout is then empty. With stack_limit, the launcher
+        starts under that soft stack limit in bytes."""
         environment = _environment(env)
         if executable is not None and RUNNER:
             command = list(prefix) + RUNNER + ["-0", argv0, executable] + list(args)
@@ -201,7 +204,8 @@ class App:
         process = subprocess.Popen(command, executable=executable, cwd=cwd or self.root,
                                    env=environment,
                                    stdin=subprocess.DEVNULL, stdout=stdout,
-                                   stderr=subprocess.PIPE, start_new_session=True)
+                                   stderr=subprocess.PIPE, start_new_session=True,
+                                   preexec_fn=_soft_stack_limit(stack_limit))
         try:
             out, err = process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -238,6 +242,13 @@ def broken_pipe():
     read_end, write_end = os.pipe()
     os.close(read_end)
     return write_end
+
+
+def _soft_stack_limit(size):
+    """None, or what the child runs before it starts the launcher: its soft stack limit becomes
+    `size` bytes, the hard limit stays."""
+    return size and functools.partial(resource.setrlimit, resource.RLIMIT_STACK,
+                                      (size, resource.getrlimit(resource.RLIMIT_STACK)[1]))
 
 
 def _text(data):

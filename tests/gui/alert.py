@@ -110,10 +110,10 @@ class AlertTest(guitest.GuiTest):
     def tearDownClass(cls):
         cls.xvfb.stop()
 
-    def open_alert(self, app, *args, env=None):
-        """Starts the launcher, waits for its alert and for the page to be drawn.
-        Returns (process, window id, window geometry, layout)."""
-        process = app.start(*args, display=self.xvfb.display, env=env)
+    def open_alert(self, app, *args, env=None, stack_limit=None):
+        """Starts the launcher (under the soft stack limit given in bytes), waits for its alert
+        and for the page to be drawn. Returns (process, window id, window geometry, layout)."""
+        process = app.start(*args, display=self.xvfb.display, env=env, stack_limit=stack_limit)
         self.addCleanup(guitest._kill_group, process.pid)
         window = self.xvfb.wait_for_window(guitest.ALERT_TITLE, process)
         if window is None:

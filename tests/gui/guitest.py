@@ -27,8 +27,10 @@ Settings come from the environment (the CMake file of this folder sets them):
 
 import ctypes
 import ctypes.util
+import functools
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -138,6 +140,13 @@ def split_timing(stdout):
     return labels, "\n".join(lines[i:])
 
 
+def _soft_stack_limit(size):
+    """None, or what the child runs before it starts the launcher: its soft stack limit becomes
+    `size` bytes, the hard limit stays."""
+    return size and functools.partial(resource.setrlimit, resource.RLIMIT_STACK,
+                                      (size, resource.getrlimit(resource.RLIMIT_STACK)[1]))
+
+
 def _text(data):
     return data.decode("utf-8", "surrogateescape")
 
@@ -207,14 +216,16 @@ class App:
         env.update(extra or {})
         return env
 
-    def start(self, *args, display=None, env=None, cwd=None, stdout=None, stderr=None):
+    def start(self, *args, display=None, env=None, cwd=None, stdout=None, stderr=None,
+              stack_limit=None):
         """Starts the launcher and returns the process (output captured in files); `stdout` or
-        `stderr` may name a descriptor to write to instead, whose captured text is then empty."""
+        `stderr` may name a descriptor to write to instead, whose captured text is then empty.
+        With stack_limit, the launcher starts under that soft stack limit in bytes."""
         return self.start_program([self.exe] + list(args), display=display, env=env, cwd=cwd,
-                                  stdout=stdout, stderr=stderr)
+                                  stdout=stdout, stderr=stderr, stack_limit=stack_limit)
 
     def start_program(self, command, display=None, env=None, cwd=None, stdout=None,
-                      stderr=None):
+                      stderr=None, stack_limit=None):
         """start() for another program of the launcher's word size, e.g. the JDK's java."""
         self._out = tempfile.TemporaryFile()
         self._err = tempfile.TemporaryFile()
@@ -222,7 +233,8 @@ class App:
                                 env=self.environment(display, env), stdin=subprocess.DEVNULL,
                                 stdout=self._out if stdout is None else stdout,
                                 stderr=self._err if stderr is None else stderr,
-                                start_new_session=True)
+                                start_new_session=True,
+                                preexec_fn=_soft_stack_limit(stack_limit))
 
     def finish(self, process, timeout=TIMEOUT):
         """Waits for a process of start() and returns its Result."""
@@ -242,9 +254,9 @@ class App:
         return Result(process.returncode, outputs[0], outputs[1], self.debug_lines())
 
     def run(self, *args, display=None, env=None, cwd=None, timeout=TIMEOUT, stdout=None,
-            stderr=None):
+            stderr=None, stack_limit=None):
         return self.finish(self.start(*args, display=display, env=env, cwd=cwd, stdout=stdout,
-                                      stderr=stderr), timeout)
+                                      stderr=stderr, stack_limit=stack_limit), timeout)
 
     def stderr_so_far(self):
         """What a process of start() has written to standard error up to now."""
