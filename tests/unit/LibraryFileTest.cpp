@@ -33,7 +33,7 @@ struct Segment {
 };
 
 // A crafted ELF file: its header, the program header table and zero bytes up to `size`.
-// The field positions are those of the ELF specification, written out here on purpose.
+// The field positions of the ELF layout are written out here on purpose, not taken from <elf.h>.
 struct Image {
     int bits = 64;
     bool bigEndian = false;
