@@ -25,6 +25,7 @@ Settings come from the environment (the CMake file of this folder sets them):
   RUNTIME_DIR_NAME    name of the runtime folder beside the executable (default "jre64")
 """
 
+import contextlib
 import ctypes
 import ctypes.util
 import functools
@@ -258,10 +259,13 @@ class App:
         return self.finish(self.start(*args, display=display, env=env, cwd=cwd, stdout=stdout,
                                       stderr=stderr, stack_limit=stack_limit), timeout)
 
+    def stdout_so_far(self):
+        """What a process of start() has written to standard output up to now."""
+        return _so_far(self._out)
+
     def stderr_so_far(self):
         """What a process of start() has written to standard error up to now."""
-        fd = self._err.fileno()
-        return _text(os.pread(fd, os.fstat(fd).st_size, 0))
+        return _so_far(self._err)
 
     def debug_lines(self):
         if not os.path.exists(self.debug_file):
@@ -269,6 +273,11 @@ class App:
         with open(self.debug_file, "rb") as f:
             data = _text(f.read())
         return data.split("\n")[:-1] if data.endswith("\n") else data.split("\n")
+
+
+def _so_far(stream):
+    fd = stream.fileno()
+    return _text(os.pread(fd, os.fstat(fd).st_size, 0))
 
 
 def _kill_group(pid):
@@ -449,10 +458,11 @@ class Xvfb:
                 self.process.wait()
             self.process = None
 
-    def kill(self):
-        """Ends the server at once, as when the session ends or a forwarded connection drops."""
+    def kill(self, sig=signal.SIGKILL):
+        """Ends the server at once, as when the session ends or a forwarded connection drops
+        (SIGKILL), or as when it is asked to end (SIGTERM)."""
         if self.process is not None:
-            self.process.kill()
+            self.process.send_signal(sig)
             self.process.wait()
             self.process = None
 
@@ -501,6 +511,11 @@ class Xvfb:
             raise RuntimeError("import failed: " + _text(done.stderr))
         return Image.from_ppm(done.stdout)
 
+    def has_atom(self, name):
+        """True once some client has made the atom `name` on this server (they outlive their
+        clients here, as the server never resets)."""
+        return _has_atom(self.display, name)
+
     def close_window(self, window):
         """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
         _send_delete(self.display, window)
@@ -517,7 +532,7 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def _send_delete(display, window):
+def _x11():
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -527,10 +542,23 @@ def _send_delete(display, window):
                                ctypes.POINTER(_XEvent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+@contextlib.contextmanager
+def _x_connection(display):
+    x11 = _x11()
     connection = x11.XOpenDisplay(display.encode())
     if not connection:
         raise RuntimeError("cannot open display " + display)
     try:
+        yield x11, connection
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+def _send_delete(display, window):
+    with _x_connection(display) as (x11, connection):
         event = _XEvent()
         event.xclient.type = 33  # ClientMessage
         event.xclient.window = window
@@ -539,8 +567,11 @@ def _send_delete(display, window):
         event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
         x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
         x11.XFlush(connection)
-    finally:
-        x11.XCloseDisplay(connection)
+
+
+def _has_atom(display, name):
+    with _x_connection(display) as (x11, connection):
+        return x11.XInternAtom(connection, name.encode(), 1) != 0
 
 
 class Image:

@@ -1,8 +1,11 @@
-"""The X server goes away while the alert is open (the session ends, a forwarded connection
-drops): the message goes to standard error at once, and the launcher then ends as after a closed
-window, status 1, after the program's other threads and its shutdown hooks."""
+"""The X server goes away while the alert opens or is open (the session ends, a forwarded
+connection drops): the message goes to standard error at once, and the launcher then ends as after
+a closed window, status 1, after the program's other threads and its shutdown hooks; never by a
+signal, and without a fatal-error file of the JVM."""
 
+import glob
 import os
+import signal
 import time
 import unittest
 
@@ -10,9 +13,13 @@ import guitest
 from alert import AlertTest
 from test_program_end import CALL_FAILED, THROWER, THROWN, content
 
+# Preloaded into the launcher: the connection to the X server is cut when the process asks the
+# server about the extension named by LOSE_DISPLAY_AT.
+DISPLAY_LOST_AT = guitest._required("DISPLAY_LOST_AT")
 
-class DisplayLost(AlertTest):
-    """Each case kills an X server of its own."""
+
+class ServersOfTheirOwn(AlertTest):
+    """Cases that start the X servers they need, rather than share the class's."""
 
     @classmethod
     def setUpClass(cls):
@@ -22,10 +29,18 @@ class DisplayLost(AlertTest):
     def tearDownClass(cls):
         pass
 
+    def server(self):
+        xvfb = guitest.Xvfb()
+        xvfb.start()
+        self.addCleanup(xvfb.stop)
+        return xvfb
+
+
+class DisplayLost(ServersOfTheirOwn):
+    """Each case kills an X server of its own."""
+
     def setUp(self):
-        self.xvfb = guitest.Xvfb()
-        self.xvfb.start()
-        self.addCleanup(self.xvfb.stop)
+        self.xvfb = self.server()
 
     def wait_for_stderr(self, app, process, text):
         """Standard error so far, once it ends with `text` or the process has ended."""
@@ -68,6 +83,170 @@ class DisplayLost(AlertTest):
         self.assertTrue(result.stderr.startswith(THROWN), result)
         self.assertTrue(result.stderr.endswith(message), result)
         self.assertEqual("worker finished\nhook ran\n", content(record))
+
+
+def fatal_error_files(app):
+    """The JVM's fatal-error files the launcher left in the application's folders."""
+    return glob.glob(os.path.join(app.root, "**", "hs_err_pid*.log"), recursive=True)
+
+
+class Road:
+    """One way to the alert: an app whose launch fails there, the text on standard output after
+    which the error is raised (None: at once), and what its end must show."""
+
+    def __init__(self, name, main=None, detail=None, mark=None, record_after=None):
+        self.name, self.main, self.detail, self.mark = name, main, detail, mark
+        self.record_after = record_after
+
+    def app(self, test):
+        app = test.app()
+        if self.main is not None:
+            app.use_runtime()
+            app.copy(guitest.PROBE_JAR, "lib/probe.jar")
+            app.configure("kavri.main.class=" + self.main, "kavri.classpath.jars.dir=lib")
+        return app
+
+    def message(self, app):
+        return guitest.error_text(self.detail or "Could not open file " + app.config)
+
+
+ROADS = [
+    Road("before the JVM: no configuration file"),
+    Road("after the JVM started: no such main class", main="guitest.app.Missing",
+         detail="Error occurred while attempting to find Java class guitest/app/Missing",
+         mark="Initialize JVM in"),
+    Road("main threw", main=THROWER, detail=CALL_FAILED, mark="HookThrower started",
+         record_after="worker finished\nhook ran\n"),
+]
+
+
+class EndsWell:
+    """The checks every run whose display went away must pass."""
+
+    def start(self, road, app, record, display, env=None):
+        process = app.start(record, display=display, env=env)
+        self.addCleanup(guitest._kill_group, process.pid)
+        return process
+
+    def wait_for_mark(self, road, app, process):
+        deadline = time.monotonic() + guitest.TIMEOUT
+        while road.mark is not None and road.mark not in app.stdout_so_far():
+            if process.poll() is not None or time.monotonic() > deadline:
+                break
+            time.sleep(0.005)
+
+    def assertEndedWell(self, road, app, record, result):
+        self.assertEqual(1, result.status, result)
+        self.assertIn(road.message(app), result.stderr.split("\n"), result)
+        self.assertEqual([], fatal_error_files(app), result)
+        if road.record_after is not None:
+            self.assertEqual(road.record_after, content(record), result)
+
+
+class DisplayLostWhileTheAlertOpens(EndsWell, ServersOfTheirOwn):
+    """The server is ended at spread moments from the error on: before the toolkit connects,
+    while it opens the display and probes OpenGL, while the page's process starts, and once the
+    alert is up. Each run has a server of its own."""
+
+    MOMENTS = (0.0, 0.1, 0.2, 0.3, 0.45, 0.6, 0.8, 1.1)
+
+    def test_every_moment_ends_well(self):
+        for road in ROADS:
+            for sig in (signal.SIGKILL, signal.SIGTERM):
+                for moment in self.MOMENTS:
+                    with self.subTest(road.name, signal=sig.name, moment=moment):
+                        xvfb = self.server()
+                        app = road.app(self)
+                        record = os.path.join(app.root, "record.txt")
+                        process = self.start(road, app, record, xvfb.display)
+                        self.wait_for_mark(road, app, process)
+                        time.sleep(moment)
+                        xvfb.kill(sig)
+                        self.assertEndedWell(road, app, record, app.finish(process))
+
+
+class DisplayLostAtAQuestion(EndsWell, ServersOfTheirOwn):
+    """The connection is cut at the moment the process asks the server about an extension, so
+    that the moments a timed end hits only now and then are hit every time. Each question is
+    tried on a fresh server, where GDK probes OpenGL while it opens the display, and on one where
+    an earlier program left GDK's findings on the root window, so that the probe comes later."""
+
+    # (the extension, who asks about it while the toolkit starts)
+    QUESTIONS = [
+        ("XKEYBOARD", "Xlib, while it connects"),
+        ("RANDR", "GDK, while it opens the display"),
+        ("XInputExtension", "GDK, while it opens the display"),
+        ("GLX", "GDK, as it probes OpenGL"),
+        ("MIT-SHM", "the GL library, which takes the missing answer for a real one"),
+    ]
+
+    def probed_server(self):
+        """A server on which an alert has been shown and closed."""
+        self.xvfb = self.server()
+        app = self.app()
+        process, window, _, _ = self.open_alert(app)
+        self.assertEqual(1, self.close_alert(app, process, window).status)
+        self.assertTrue(self.xvfb.has_atom("GDK_VISUALS"), "GDK left no findings on the server")
+        return self.xvfb
+
+    def test_every_question_ends_well(self):
+        env = {"LD_PRELOAD": DISPLAY_LOST_AT}
+        if "ASAN_OPTIONS" in os.environ:
+            # The preloaded library comes before the sanitizers' runtime.
+            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":verify_asan_link_order=0"
+        probed = self.probed_server()
+        for server in ("fresh", "probed"):
+            for road in ROADS:
+                for extension, asker in self.QUESTIONS:
+                    with self.subTest(road.name, server=server, extension=extension,
+                                      asker=asker):
+                        xvfb = self.server() if server == "fresh" else probed
+                        app = road.app(self)
+                        record = os.path.join(app.root, "record.txt")
+                        process = self.start(road, app, record, xvfb.display,
+                                             dict(env, LOSE_DISPLAY_AT=extension))
+                        self.assertEndedWell(road, app, record, app.finish(process))
+
+
+class OpenGlProbeChangesNoPixel(AlertTest):
+    """On a fresh server GDK probes OpenGL while it opens the display; on a server that an earlier
+    program probed, the launcher makes the probe itself. The page is drawn the same either way."""
+
+    def test_same_pixels_with_either_probe(self):
+        app = self.app()
+        pictures = []
+        for server in ("fresh", "probed"):
+            self.assertEqual(server == "probed", self.xvfb.has_atom("GDK_VISUALS"), server)
+            process, window, (x, y, width, height), _ = self.open_alert(app)
+            pictures.append(self.xvfb.screenshot().crop(x, y, width, height))
+            self.assertEqual(1, self.close_alert(app, process, window).status)
+        fresh, probed = pictures
+        self.assertEqual((fresh.width, fresh.height), (probed.width, probed.height))
+        differing = sum(1 for a, b in zip(fresh.pixels, probed.pixels) if a != b)
+        self.assertEqual(0, differing, "bytes that differ between the two pictures")
+
+
+class JvmFaultsWhileTheToolkitStarts(AlertTest):
+    """While the toolkit starts, the launcher catches the faults of the thread that starts it;
+    the JVM's own faults in its other threads (safepoint polls, null checks in compiled code)
+    still reach the JVM."""
+
+    def test_the_jvm_keeps_its_own_faults(self):
+        app = self.app()
+        app.use_runtime()
+        app.copy(guitest.APP_JAR, "lib/app.jar")
+        app.configure("kavri.main.class=guitest.app.FaultingWorker", "kavri.classpath.jars.dir=lib",
+                      # A small young generation: collections, and their stops, every few rounds.
+                      "-Xmn2m")
+        record = os.path.join(app.root, "record.txt")
+        release = os.path.join(app.root, "release")
+        process, window, _, _ = self.open_alert(app, record, release)
+        with open(release, "w"):
+            pass
+        result = self.close_alert(app, process, window)
+        self.assertEqual(1, result.status, result)
+        self.assertEqual("worker finished, nulls seen\n", content(record), result)
+        self.assertEqual([], fatal_error_files(app), result)
 
 
 if __name__ == "__main__":
