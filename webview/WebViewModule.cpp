@@ -126,11 +126,14 @@ public:
     ToolkitStartFaultGuard()
     {
         startingThread = pthread_self();
-        struct sigaction action = {};
+        if (sigaction(SIGSEGV, nullptr, &previousAction) != 0) {
+            return;
+        }
+        // The faults passed on meet the mask and flags their handler was set up with.
+        struct sigaction action = previousAction;
         action.sa_sigaction = &onFault;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
-        sigfillset(&action.sa_mask);
-        installed = sigaction(SIGSEGV, &action, &previousAction) == 0;
+        action.sa_flags = (previousAction.sa_flags | SA_SIGINFO) & ~SA_RESETHAND;
+        installed = sigaction(SIGSEGV, &action, nullptr) == 0;
     }
     ~ToolkitStartFaultGuard()
     {
@@ -161,15 +164,12 @@ private:
             previousAction.sa_sigaction(signal, info, context);
             return;
         }
-        if (previousAction.sa_handler == SIG_IGN) {
-            return;
-        }
-        if (previousAction.sa_handler != SIG_DFL) {
+        if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
             previousAction.sa_handler(signal);
             return;
         }
-        // The default action: returning runs the faulting instruction again, which
-        // now ends the process as it would have.
+        // The default action (a fault cannot be ignored): returning runs the faulting
+        // instruction again, which now ends the process as it would have.
         struct sigaction byDefault = {};
         byDefault.sa_handler = SIG_DFL;
         sigaction(signal, &byDefault, nullptr);
