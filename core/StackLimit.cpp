@@ -52,6 +52,28 @@ std::optional<uint64_t> roomForTheStack()
     return std::nullopt;
 }
 
+// `wanted`, or the hard limit of `limit` when that allows less.
+uint64_t withinHardLimit(const struct rlimit& limit, uint64_t wanted)
+{
+    return limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted ? limit.rlim_max : wanted;
+}
+
+bool softLimitBelow(const struct rlimit& limit, uint64_t bytes)
+{
+    return limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < bytes;
+}
+
+// Sets the soft limit of `original` to `bytes` when that raises it; true when it was raised.
+bool raiseSoftLimit(const struct rlimit& original, uint64_t bytes)
+{
+    if (!softLimitBelow(original, bytes)) {
+        return false;
+    }
+    struct rlimit raised = original;
+    raised.rlim_cur = static_cast<rlim_t>(bytes);
+    return setrlimit(RLIMIT_STACK, &raised) == 0;
+}
+
 }
 
 std::optional<uint64_t> StackLimit::parseSize(const std::string& text)
@@ -108,39 +130,12 @@ std::optional<uint64_t> StackLimit::requestedStackSize(const std::vector<std::st
         return std::nullopt;
     }
     const std::optional<uint64_t> size = parseSize(*last);
-    if (!size || *size > LARGEST_STACK) {
+    // To the JVM a size of zero asks for its default.
+    if (!size || *size == 0 || *size > LARGEST_STACK) {
         return std::nullopt;
     }
     // The JVM counts the size in whole kilobytes, its stacks in whole pages.
     return alignUp(alignUp(*size, 1024), pageSize());
-}
-
-bool StackLimit::raiseSoftLimit(const struct rlimit& original, uint64_t wanted, uint64_t& target,
-    const char*& shortBy)
-{
-    target = wanted;
-    shortBy = nullptr;
-    if (original.rlim_cur == RLIM_INFINITY || original.rlim_cur >= wanted) {
-        return false;
-    }
-    if (original.rlim_max != RLIM_INFINITY && original.rlim_max < target) {
-        target = original.rlim_max;
-        shortBy = "the hard stack limit";
-    }
-    const std::optional<uint64_t> room = roomForTheStack();
-    if (!room) {
-        target = original.rlim_cur;
-        shortBy = "an unknown address space below the stack";
-    } else if (*room < target) {
-        target = *room;
-        shortBy = "the free address space below the stack";
-    }
-    if (target <= original.rlim_cur) {
-        return false;
-    }
-    struct rlimit raised = original;
-    raised.rlim_cur = static_cast<rlim_t>(target);
-    return setrlimit(RLIMIT_STACK, &raised) == 0;
 }
 
 StackLimit::StackLimit(const std::vector<std::string>& options, std::optional<uint64_t> defaultSize)
@@ -150,12 +145,19 @@ StackLimit::StackLimit(const std::vector<std::string>& options, std::optional<ui
         defaultSize = alignUp(*defaultSize, pageSize());
     }
     const std::optional<uint64_t> wanted = asked ? asked : defaultSize;
-    if (!wanted || getrlimit(RLIMIT_STACK, &m_original) != 0) {
+    if (!wanted || getrlimit(RLIMIT_STACK, &m_original) != 0 || !softLimitBelow(m_original, *wanted)) {
         return;
     }
-    uint64_t target = 0;
-    const char* shortBy = nullptr;
-    m_raised = raiseSoftLimit(m_original, *wanted, target, shortBy);
+    // The JVM maps its guard zone at the bottom of the stack the limit allows, so that
+    // stack must fit in the free space below this thread's stack.
+    const uint64_t allowed = withinHardLimit(m_original, *wanted);
+    const std::optional<uint64_t> room = roomForTheStack();
+    const uint64_t target = room ? std::min(allowed, *room) : m_original.rlim_cur;
+    const char* const shortBy = !room ? "an unknown address space below the stack"
+        : *room < allowed             ? "the free address space below the stack"
+        : allowed < *wanted           ? "the hard stack limit"
+                                      : nullptr;
+    m_raised = raiseSoftLimit(m_original, target);
     if (shortBy != nullptr) {
         m_note = "The main thread's stack gets " + std::to_string(std::max<uint64_t>(target, m_original.rlim_cur))
             + " of the " + std::to_string(*wanted) + " bytes " + (asked ? "-Xss asks for" : "the JVM gives a thread by default")
@@ -165,11 +167,13 @@ StackLimit::StackLimit(const std::vector<std::string>& options, std::optional<ui
 
 void StackLimit::widenForTheRestOfTheProcess(uint64_t bytes)
 {
+    // Only the hard limit bounds it, not the space below this thread's stack: that stack
+    // grows no further than the space allows whatever the limit (once the JVM exists, its
+    // guard zone lies right below the stack the JVM gave this thread), and the processes
+    // started from now on inherit the limit whole.
     struct rlimit original;
     if (getrlimit(RLIMIT_STACK, &original) == 0) {
-        uint64_t target = 0;
-        const char* shortBy = nullptr;
-        raiseSoftLimit(original, bytes, target, shortBy);
+        raiseSoftLimit(original, withinHardLimit(original, bytes));
     }
     // The C library sized the threads it starts by default from the soft limit the
     // process was started with.

@@ -29,25 +29,21 @@ public:
     // empty otherwise.
     const std::string& note() const { return m_note; }
 
-    // For the rest of the process, the soft limit of this thread's stack and the stack
-    // size of the threads started from now on are at least `bytes` (within the hard
-    // limit and the free address space below the stack), so that libraries written for
-    // the usual limits, such as a window toolkit, run under a small soft limit too.
+    // For the rest of the process, the soft stack limit, which the processes started
+    // from now on inherit, and the stack size of the threads started from now on are at
+    // least `bytes` (the limit within the hard limit), so that libraries written for the
+    // usual limits, such as a window toolkit, run under a small soft limit too.
     static void widenForTheRestOfTheProcess(uint64_t bytes);
 
     // The stack size in bytes that the JVM takes from the last -Xss option among
-    // `options`; none without such an option or when the JVM would refuse its value.
+    // `options`; none without such an option, when its size is zero (the JVM's default
+    // then) or when the JVM would refuse its value.
     static std::optional<uint64_t> requestedStackSize(const std::vector<std::string>& options);
     // A size as the JVM reads it: decimal digits (or 0x and hexadecimal digits) with
     // at most one of the suffixes k, m, g, t (either case); none for anything else.
     static std::optional<uint64_t> parseSize(const std::string& text);
 
 private:
-    // Raises the soft limit from `original` towards `wanted`; true when it was raised.
-    // `shortBy` names what allowed less than `wanted`, or stays null.
-    static bool raiseSoftLimit(const struct rlimit& original, uint64_t wanted, uint64_t& target,
-        const char*& shortBy);
-
     struct rlimit m_original = {};
     bool m_raised = false;
     std::string m_note;

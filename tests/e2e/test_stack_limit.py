@@ -6,6 +6,8 @@ from harness import JDKS, RUNNER, LauncherTest, error_line, probe_output
 
 KIB = 1024
 SMALL_LIMITS = (32 * KIB, 48 * KIB, 64 * KIB)
+# -Xss0 (and -XX:ThreadStackSize=0) leaves the JVM its default size.
+ZERO_SIZE_LIMITS = (64 * KIB, 128 * KIB)
 
 
 class SmallSoftStackLimit(LauncherTest):
@@ -21,11 +23,19 @@ class SmallSoftStackLimit(LauncherTest):
         self.assertGreaterEqual(result.status, 0, "ended by a signal\n%r" % result)
 
     def test_program_runs(self):
-        # Without -Xss the first thread gets the stack the JVM gives a thread by default, as
-        # under `java`; an -Xss below that default is still what the thread gets.
+        # Without -Xss, and with a zero size, which the JVM takes as its default, the first
+        # thread gets the stack the JVM gives a thread by default, as under `java`; an -Xss
+        # below that default is still what the thread gets.
+        cases = [
+            ([], SMALL_LIMITS),
+            (["-Xss512k"], SMALL_LIMITS),
+            (["-Xss0"], ZERO_SIZE_LIMITS),
+            (["-Xss2m", "-Xss0k"], ZERO_SIZE_LIMITS),
+            (["-XX:ThreadStackSize=0"], ZERO_SIZE_LIMITS),
+        ]
         for home in JDKS:
-            for options in ([], ["-Xss512k"]):
-                for limit in SMALL_LIMITS:
+            for options, limits in cases:
+                for limit in limits:
                     with self.subTest(jdk=home, options=options, limit=limit):
                         app = self.probe_app(*options, runtime=home)
                         result = app.run("small", "stack", stack_limit=limit)

@@ -103,12 +103,14 @@ class AlertTest(guitest.GuiTest):
 
     @classmethod
     def setUpClass(cls):
+        super().setUpClass()
         cls.xvfb = guitest.Xvfb()
         cls.xvfb.start()
 
     @classmethod
     def tearDownClass(cls):
         cls.xvfb.stop()
+        super().tearDownClass()
 
     def open_alert(self, app, *args, env=None, stack_limit=None):
         """Starts the launcher (under the soft stack limit given in bytes), waits for its alert
@@ -146,4 +148,12 @@ class AlertTest(guitest.GuiTest):
         """Closes the window as a window manager does and returns the launcher's Result."""
         self.assertIsNone(process.poll(), "the launcher ended while its alert was open")
         self.xvfb.close_window(window)
+        return app.finish(process)
+
+    def click_button(self, app, process, geometry, button):
+        """Clicks the middle of a button of the alert (its box in the layout of the window at
+        `geometry`) and returns the launcher's Result."""
+        self.assertIsNone(process.poll(), "the launcher ended while its alert was open")
+        x, y = centre(button)
+        self.xvfb.click(geometry[0] + x, geometry[1] + y)
         return app.finish(process)

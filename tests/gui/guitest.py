@@ -10,6 +10,8 @@ Settings come from the environment (the CMake file of this folder sets them):
   MODULE_WITHOUT_ALERT  a shared library without the alert entry
   MODULE_OTHER_WORD_SIZE  a shared library built for the other word size
   JDK_HOME            the Java home the application folders run on
+  JDK_HOMES           ":"-separated Java homes of the launcher's word size, for the cases that
+                      run on each of them (default: JDK_HOME alone)
   GUI_JAVA_DIR        folder holding loader.jar (dunmarsh.helmgateloader.HelmgateLauncher)
                       and app.jar (the main classes guitest.app.*)
   PROBE_JAR           the console launcher's test classes (demo.app.*), for the program ends
@@ -56,6 +58,7 @@ WEBVIEW_MODULE = _required("WEBVIEW_MODULE")
 MODULE_WITHOUT_ALERT = _required("MODULE_WITHOUT_ALERT")
 MODULE_OTHER_WORD_SIZE = _required("MODULE_OTHER_WORD_SIZE")
 JDK_HOME = _required("JDK_HOME")
+JDKS = [h for h in os.environ.get("JDK_HOMES", "").split(":") if h] or [JDK_HOME]
 JAVA_DIR = _required("GUI_JAVA_DIR")
 LOADER_JAR = os.path.join(JAVA_DIR, "loader.jar")
 APP_JAR = os.path.join(JAVA_DIR, "app.jar")
@@ -85,6 +88,8 @@ def _word_size(path):
 # The alert module's name for the launcher's word size.
 MODULE_NAME = "launcher-webview32.so" if _word_size(LAUNCHER) == 32 else "launcher-webview.so"
 ALERT_TITLE = "Minimal example"
+# The alert's web process as /proc names it (cut to 15 characters).
+WEB_PROCESS_NAME = "WebKitWebProces"
 ALERT_SIZE = (705, 182)
 
 # Variables that would change what the launcher, the JVM or the toolkit does.
@@ -278,6 +283,29 @@ class App:
 def _so_far(stream):
     fd = stream.fileno()
     return _text(os.pread(fd, os.fstat(fd).st_size, 0))
+
+
+def session_stack_limits(session):
+    """(command name, soft stack limit in bytes or "unlimited") of each process of a session,
+    such as a launcher started by start() and the processes it started, sorted."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+            # The command name may hold blanks and parentheses: the fields after it are plain.
+            if int(stat[stat.rindex(")") + 2:].split()[3]) != session:
+                continue
+            with open("/proc/%s/limits" % entry) as f:
+                limits = f.read()
+        except OSError:
+            continue  # ended meanwhile
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        soft = re.search(r"^Max stack size\s+(\S+)", limits, re.MULTILINE).group(1)
+        found.append((name, int(soft) if soft.isdigit() else soft))
+    return sorted(found)
 
 
 def _kill_group(pid):

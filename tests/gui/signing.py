@@ -25,6 +25,7 @@ class SignedLoaderTest(guitest.GuiTest):
 
     @classmethod
     def setUpClass(cls):
+        super().setUpClass()
         cls.pki_dir = tempfile.mkdtemp(prefix="gui-pki-")
         cls.pki = None
         if not CA_KEY or not os.path.exists(CA_KEY):
@@ -38,6 +39,7 @@ class SignedLoaderTest(guitest.GuiTest):
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.pki_dir, ignore_errors=True)
+        super().tearDownClass()
 
     def loader_app(self, *extra_lines, loader_rel="loader/helmgate.jar", main=MAIN_CLASS,
                    configured=None, copy_loader=True, debug=False):

@@ -11,7 +11,6 @@ from alert import AlertTest
 
 # A library that, preloaded, makes the web process end at once.
 WEB_PROCESS_EXITS = guitest._required("WEB_PROCESS_EXITS")
-WEB_PROCESS_NAME = "WebKitWebProces"  # as /proc shows it, cut to 15 characters
 
 
 def children(pid):
@@ -51,7 +50,7 @@ class WebProcessEnds(AlertTest):
     def test_web_process_killed_while_the_alert_is_shown(self):
         app = self.app()
         process, window, _, _ = self.open_alert(app)
-        web = [c for c in children(process.pid) if command_name(c) == WEB_PROCESS_NAME]
+        web = [c for c in children(process.pid) if command_name(c) == guitest.WEB_PROCESS_NAME]
         self.assertEqual(1, len(web), [(c, command_name(c)) for c in children(process.pid)])
         os.kill(web[0], signal.SIGKILL)
         result = app.finish(process)

@@ -7,7 +7,7 @@ import unittest
 
 import guitest
 import alert
-from alert import AlertTest, centre, height, width
+from alert import AlertTest, height, width
 from guitest import bounding_box
 
 
@@ -66,10 +66,7 @@ class AlertWindow(AlertTest):
             with self.subTest(button):
                 app = missing_config_app(self)
                 process, window, geometry, layout = self.open_alert(app)
-                bx, by = centre(getattr(layout, button))
-                self.assertIsNone(process.poll())
-                self.xvfb.click(geometry[0] + bx, geometry[1] + by)
-                result = app.finish(process)
+                result = self.click_button(app, process, geometry, getattr(layout, button))
                 self.assertEqual(1, result.status, result)
                 self.assertEqual("", result.stderr, result)
                 self.assertEqual([], self.xvfb.windows(guitest.ALERT_TITLE))

@@ -67,6 +67,11 @@ TEST(StackLimit, TheLastValidStackOptionGivesTheSize)
         {"beyond it the JVM refuses", {"-Xss1025m"}, std::nullopt},
         {"a value the JVM refuses", {"-Xss64m", "-Xss64x"}, std::nullopt},
         {"empty value", {"-Xss"}, std::nullopt},
+        {"zero is the JVM's default", {"-Xss0"}, std::nullopt},
+        {"zero kilobytes", {"-Xss0k"}, std::nullopt},
+        {"hexadecimal zero", {"-Xss0x0"}, std::nullopt},
+        {"a zero last one wins", {"-Xss64m", "-Xss0m"}, std::nullopt},
+        {"a size after zero wins", {"-Xss0", "-Xss16m"}, 16 * M},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
