@@ -6,8 +6,8 @@
 #   demo     what scripts/demo.sh needs: compiler, CMake, make, JDK 17 (headless)
 #   console  the console launcher and its tests: demo, GoogleTest, the full JDK 17, Python
 #   all      everything the build, the tests, the fuzz targets and the benchmarks need:
-#            console, and GTK/WebKit/OpenSSL, Xvfb, the i386 libraries and JDK, qemu-user, clang,
-#            strace
+#            console, and GTK/WebKit/OpenSSL, Xvfb, weston, the i386 libraries and JDK, qemu-user,
+#            clang, strace
 #
 # Idempotent: when everything of the set is already present it prints nothing and changes
 # nothing. Otherwise it prints one line per step; apt's own output goes to a log file that is
@@ -32,9 +32,10 @@ CONSOLE_PACKAGES=(
 
 # The windowed launcher and the i386 builds and their tests (GTK 3 / WebKit2GTK / OpenSSL
 # headers, 32-bit libraries and JDK, a virtual X server, GTK 2 for the test of a Swing program
-# on the GTK look-and-feel, window automation and screenshots, user-mode emulation for i386
-# programs, the openssl command that signs the test loaders, clang with libFuzzer and its
-# sanitizer runtimes, strace that counts the system calls of the jar folder walk).
+# on the GTK look-and-feel, window automation and screenshots, a headless Wayland compositor
+# with its screenshot client for the alert on Wayland, user-mode emulation for i386 programs,
+# the openssl command that signs the test loaders, clang with libFuzzer and its sanitizer
+# runtimes, strace that counts the system calls of the jar folder walk).
 # Entries ending in ":i386" need the i386 architecture, which is added first when missing.
 WINDOWED_AND_I386_PACKAGES=(
   g++-multilib
@@ -50,6 +51,7 @@ WINDOWED_AND_I386_PACKAGES=(
   xvfb
   xdotool
   imagemagick
+  weston
   qemu-user
   openssl
   clang

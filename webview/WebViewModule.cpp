@@ -2,19 +2,17 @@
 // the launcher falls back to standard error on any failure, so every exception ends
 // here as a failure.
 #include "AlertModule.h"
+#include "DisplayLossGuard.h"
+#include "ToolkitStartFaultGuard.h"
 #include "WebViewDialog.h"
 
-#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <pthread.h>
-
 #include <cerrno>
 #include <csetjmp>
-#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -70,119 +68,6 @@ public:
 private:
     guint handler;
 };
-
-AlertDisplayLost lostDisplayEnd = nullptr;
-void* lostDisplayContext = nullptr;
-
-// Xlib ends the process as soon as this returns, so it does not: the launcher ends it.
-// A second loss while the launcher ends (a library touching the display on the way
-// out) ends the process at once.
-int handOverLostDisplay(Display*)
-{
-    static bool handedOver = false;
-    if (!handedOver && lostDisplayEnd != nullptr) {
-        handedOver = true;
-        lostDisplayEnd(lostDisplayContext);
-    }
-    _exit(1);
-}
-
-// Puts the launcher's end in place of the toolkit's own for the time the alert is up,
-// from before the toolkit opens the display: the display may go away at any moment.
-class DisplayLossGuard {
-public:
-    DisplayLossGuard(AlertDisplayLost lost, void* context)
-    {
-        // GDK puts its own handler in place when its X11 display class is first set up,
-        // just after the connection is made; set up now, it leaves ours in force.
-        displayClass = g_type_class_ref(GDK_TYPE_X11_DISPLAY);
-        lostDisplayEnd = lost;
-        lostDisplayContext = context;
-        previous = XSetIOErrorHandler(&handOverLostDisplay);
-    }
-    ~DisplayLossGuard()
-    {
-        XSetIOErrorHandler(previous);
-        lostDisplayEnd = nullptr;
-        lostDisplayContext = nullptr;
-        g_type_class_unref(displayClass);
-    }
-    DisplayLossGuard(const DisplayLossGuard&) = delete;
-    DisplayLossGuard& operator=(const DisplayLossGuard&) = delete;
-
-private:
-    gpointer displayClass;
-    XIOErrorHandler previous;
-};
-
-// GDK probes OpenGL while it opens the display, and the GL library reads the answers
-// of a server that has just gone away without looking: it crashes before any I/O
-// error handler is called. A fault on this thread while the toolkit starts therefore
-// ends the start as a failed one (the text then goes to standard error), instead of
-// ending the process; faults anywhere else go to the handler that was in place (the
-// JVM's, when there is one, which relies on its own faults in Java code).
-class ToolkitStartFaultGuard {
-public:
-    ToolkitStartFaultGuard()
-    {
-        startingThread = pthread_self();
-        if (sigaction(SIGSEGV, nullptr, &previousAction) != 0) {
-            return;
-        }
-        // The faults passed on meet the mask and flags their handler was set up with.
-        struct sigaction action = previousAction;
-        action.sa_sigaction = &onFault;
-        action.sa_flags = (previousAction.sa_flags | SA_SIGINFO) & ~SA_RESETHAND;
-        installed = sigaction(SIGSEGV, &action, nullptr) == 0;
-    }
-    ~ToolkitStartFaultGuard()
-    {
-        if (installed) {
-            sigaction(SIGSEGV, &previousAction, nullptr);
-        }
-        recovery = nullptr;
-    }
-    ToolkitStartFaultGuard(const ToolkitStartFaultGuard&) = delete;
-    ToolkitStartFaultGuard& operator=(const ToolkitStartFaultGuard&) = delete;
-
-    static sigjmp_buf* recovery;
-
-private:
-    static void onFault(int signal, siginfo_t* info, void* context)
-    {
-        if (recovery != nullptr && pthread_equal(pthread_self(), startingThread)) {
-            sigjmp_buf* target = recovery;
-            recovery = nullptr;
-            siglongjmp(*target, 1);
-        }
-        passOn(signal, info, context);
-    }
-
-    static void passOn(int signal, siginfo_t* info, void* context)
-    {
-        if (previousAction.sa_flags & SA_SIGINFO) {
-            previousAction.sa_sigaction(signal, info, context);
-            return;
-        }
-        if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
-            previousAction.sa_handler(signal);
-            return;
-        }
-        // The default action (a fault cannot be ignored): returning runs the faulting
-        // instruction again, which now ends the process as it would have.
-        struct sigaction byDefault = {};
-        byDefault.sa_handler = SIG_DFL;
-        sigaction(signal, &byDefault, nullptr);
-    }
-
-    static pthread_t startingThread;
-    static struct sigaction previousAction;
-    bool installed = false;
-};
-
-sigjmp_buf* ToolkitStartFaultGuard::recovery = nullptr;
-pthread_t ToolkitStartFaultGuard::startingThread;
-struct sigaction ToolkitStartFaultGuard::previousAction;
 
 // When an earlier program on the same X server has left GDK's findings on the root
 // window, GDK skips the probe while it opens the display, and the first window that

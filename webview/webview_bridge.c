@@ -136,16 +136,17 @@ int w_init(struct WebWindow* window)
 
     window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window->window), window->title);
+    window->scrolledWindow = gtk_scrolled_window_new(NULL, NULL);
+    gtk_container_add(GTK_CONTAINER(window->window), window->scrolledWindow);
     if (window->resizable) {
         gtk_window_set_default_size(GTK_WINDOW(window->window), window->width, window->height);
     } else {
-        gtk_widget_set_size_request(window->window, window->width, window->height);
+        /* Asked of the window's content: a window that draws its own title bar and
+           shadow (GTK on Wayland) would count them in a size asked of itself. */
+        gtk_widget_set_size_request(window->scrolledWindow, window->width, window->height);
     }
     gtk_window_set_resizable(GTK_WINDOW(window->window), window->resizable != 0);
     gtk_window_set_position(GTK_WINDOW(window->window), GTK_WIN_POS_CENTER);
-
-    window->scrolledWindow = gtk_scrolled_window_new(NULL, NULL);
-    gtk_container_add(GTK_CONTAINER(window->window), window->scrolledWindow);
 
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(manager, "external");

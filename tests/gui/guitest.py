@@ -31,6 +31,7 @@ import contextlib
 import ctypes
 import ctypes.util
 import functools
+import glob
 import os
 import re
 import resource
@@ -443,6 +444,25 @@ def subject_of(cert):
         .strip()[len("subject="):].strip()
 
 
+# --- display servers -------------------------------------------------------------------------
+
+def _stop_server(process):
+    """Asks a server process to end, and kills it when it does not."""
+    if process is not None:
+        process.terminate()
+        try:
+            process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def _kill_server(process, sig):
+    if process is not None:
+        process.send_signal(sig)
+        process.wait()
+
+
 # --- the virtual X server --------------------------------------------------------------------
 
 class Xvfb:
@@ -477,22 +497,14 @@ class Xvfb:
         return self.display
 
     def stop(self):
-        if self.process is not None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-            self.process = None
+        _stop_server(self.process)
+        self.process = None
 
     def kill(self, sig=signal.SIGKILL):
         """Ends the server at once, as when the session ends or a forwarded connection drops
         (SIGKILL), or as when it is asked to end (SIGTERM)."""
-        if self.process is not None:
-            self.process.send_signal(sig)
-            self.process.wait()
-            self.process = None
+        _kill_server(self.process, sig)
+        self.process = None
 
     def env(self):
         env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED}
@@ -547,6 +559,99 @@ class Xvfb:
     def close_window(self, window):
         """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
         _send_delete(self.display, window)
+
+
+# --- the headless Wayland compositor ---------------------------------------------------------
+
+# A plain desktop: no panel (its clock would change the pictures), a flat background, nothing
+# that locks or fades the screen.
+_WESTON_CONFIG = """[core]
+idle-time=0
+[shell]
+panel-position=none
+background-image=
+background-color=0xff3c3c3c
+locking=false
+animation=none
+startup-animation=none
+"""
+
+
+class Weston:
+    """A headless Wayland compositor (weston, drawing with pixman) on a socket in a runtime folder
+    of its own, as a Wayland desktop session offers one to its programs."""
+
+    SOCKET = "wayland-test"
+
+    def __init__(self, width=1024, height=768):
+        self.size = (width, height)
+        self.process = None
+        self.runtime_dir = None
+
+    def start(self):
+        if shutil.which("weston") is None or shutil.which("weston-screenshooter") is None:
+            raise unittest.SkipTest("weston is not installed")
+        self.runtime_dir = tempfile.mkdtemp(prefix="wayland-")
+        os.chmod(self.runtime_dir, 0o700)
+        config = os.path.join(self.runtime_dir, "weston.ini")
+        with open(config, "w") as f:
+            f.write(_WESTON_CONFIG)
+        # --debug offers the screenshot protocol.
+        self.process = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
+             "--use-pixman", "--debug", "--width=%d" % self.size[0],
+             "--height=%d" % self.size[1], "--config=" + config],
+            env=dict(self._base_env(), XDG_RUNTIME_DIR=self.runtime_dir),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        # Up once it answers a screenshot: its shell has then drawn the desktop.
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                self.screenshot()
+                return self
+            except RuntimeError:
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    self.stop()
+                    raise unittest.SkipTest("weston did not start")
+                time.sleep(0.05)
+
+    def stop(self):
+        _stop_server(self.process)
+        self.process = None
+        if self.runtime_dir is not None:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+            self.runtime_dir = None
+
+    def kill(self, sig=signal.SIGKILL):
+        """Ends the compositor at once, as when the session ends (SIGKILL), or as when it is
+        asked to end (SIGTERM)."""
+        _kill_server(self.process, sig)
+        self.process = None
+
+    @staticmethod
+    def _base_env():
+        return {k: v for k, v in os.environ.items()
+                if k not in _SCRUBBED and k != "XDG_RUNTIME_DIR"}
+
+    def env(self):
+        """The variables that lead a program to this compositor."""
+        return {"WAYLAND_DISPLAY": self.SOCKET, "XDG_RUNTIME_DIR": self.runtime_dir}
+
+    def screenshot(self):
+        """A picture of the whole output."""
+        with tempfile.TemporaryDirectory(prefix="shot-") as folder:
+            done = subprocess.run(["weston-screenshooter"], cwd=folder,
+                                  env=dict(self._base_env(), **self.env()),
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            shots = glob.glob(os.path.join(folder, "wayland-screenshot-*.png"))
+            if done.returncode != 0 or len(shots) != 1:
+                raise RuntimeError("weston-screenshooter failed: " + _text(done.stderr))
+            converted = subprocess.run(["convert", shots[0], "-depth", "8", "ppm:-"],
+                                       capture_output=True, timeout=60)
+            if converted.returncode != 0:
+                raise RuntimeError("convert failed: " + _text(converted.stderr))
+        return Image.from_ppm(converted.stdout)
 
 
 class _XClientMessageEvent(ctypes.Structure):

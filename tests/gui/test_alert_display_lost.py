@@ -86,8 +86,20 @@ class DisplayLost(ServersOfTheirOwn):
 
 
 def fatal_error_files(app):
-    """The JVM's fatal-error files the launcher left in the application's folders."""
-    return glob.glob(os.path.join(app.root, "**", "hs_err_pid*.log"), recursive=True)
+    """The JVM's fatal-error files, and core files, the launcher left in the application's
+    folders."""
+    return [path for pattern in ("hs_err_pid*.log", "core", "core.*")
+            for path in glob.glob(os.path.join(app.root, "**", pattern), recursive=True)]
+
+
+def lose_display_at(extension):
+    """The environment that makes the launcher's connection break when it asks the server about
+    `extension`."""
+    env = {"LD_PRELOAD": DISPLAY_LOST_AT, "LOSE_DISPLAY_AT": extension}
+    if "ASAN_OPTIONS" in os.environ:
+        # The preloaded library comes before the sanitizers' runtime.
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":verify_asan_link_order=0"
+    return env
 
 
 class Road:
@@ -190,10 +202,6 @@ class DisplayLostAtAQuestion(EndsWell, ServersOfTheirOwn):
         return self.xvfb
 
     def test_every_question_ends_well(self):
-        env = {"LD_PRELOAD": DISPLAY_LOST_AT}
-        if "ASAN_OPTIONS" in os.environ:
-            # The preloaded library comes before the sanitizers' runtime.
-            env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":verify_asan_link_order=0"
         probed = self.probed_server()
         for server in ("fresh", "probed"):
             for road in ROADS:
@@ -204,8 +212,43 @@ class DisplayLostAtAQuestion(EndsWell, ServersOfTheirOwn):
                         app = road.app(self)
                         record = os.path.join(app.root, "record.txt")
                         process = self.start(road, app, record, xvfb.display,
-                                             dict(env, LOSE_DISPLAY_AT=extension))
+                                             lose_display_at(extension))
                         self.assertEndedWell(road, app, record, app.finish(process))
+
+
+BUSY_SHUTDOWN = "guitest.app.BusyShutdown"
+
+
+class JavaShutdownWhereTheToolkitStarts(EndsWell, ServersOfTheirOwn):
+    """The connection breaks while the toolkit starts, so the launcher's end runs on the alert's
+    thread from inside the toolkit's start: the JVM's shutdown there runs a lot of Java code
+    (2000 allocating hooks, a long delete-on-exit list, an allocating daemon thread, a small young
+    generation), and every fault the JVM takes in it must reach the JVM. On each JDK."""
+
+    # Questions asked while the toolkit starts (Xlib connecting, GDK opening the display),
+    # before the GL probe.
+    QUESTIONS = ("XKEYBOARD", "RANDR", "XInputExtension")
+
+    def test_the_shutdown_keeps_its_faults(self):
+        road = Road("main threw, busy shutdown",
+                    detail="Error occured while calling main method in Java class "
+                           "guitest/app/BusyShutdown",
+                    record_after="hooks ran 2000\n")
+        for home in guitest.JDKS:
+            for extension in self.QUESTIONS:
+                with self.subTest(jdk=home, extension=extension):
+                    xvfb = self.server()
+                    app = self.app()
+                    app.use_runtime(home)
+                    app.copy(guitest.APP_JAR, "lib/app.jar")
+                    app.configure("kavri.main.class=" + BUSY_SHUTDOWN,
+                                  "kavri.classpath.jars.dir=lib", "-XX:+UseSerialGC", "-Xmn2m")
+                    record = os.path.join(app.root, "record.txt")
+                    process = self.start(road, app, record, xvfb.display,
+                                         lose_display_at(extension))
+                    result = app.finish(process, timeout=120)
+                    self.assertEndedWell(road, app, record, result)
+                    self.assertEqual(1, result.stderr.count(road.message(app)), result)
 
 
 class OpenGlProbeChangesNoPixel(AlertTest):
