@@ -641,9 +641,12 @@ class Weston:
     def screenshot(self):
         """A picture of the whole output."""
         with tempfile.TemporaryDirectory(prefix="shot-") as folder:
-            done = subprocess.run(["weston-screenshooter"], cwd=folder,
-                                  env=dict(self._base_env(), **self.env()),
-                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            try:
+                done = subprocess.run(["weston-screenshooter"], cwd=folder,
+                                      env=dict(self._base_env(), **self.env()),
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            except subprocess.TimeoutExpired:
+                raise RuntimeError("weston-screenshooter did not finish")
             shots = glob.glob(os.path.join(folder, "wayland-screenshot-*.png"))
             if done.returncode != 0 or len(shots) != 1:
                 raise RuntimeError("weston-screenshooter failed: " + _text(done.stderr))
