@@ -11,17 +11,19 @@ import unittest
 
 import guitest
 from alert import AlertTest, Layout
-from test_alert_display_lost import ROADS, EndsWell
+from test_alert_display_lost import ROADS, EndsWell, ServersOfTheirOwn
+
+
+def compositor(test):
+    """A compositor of the case's own, stopped when the case ends."""
+    weston = guitest.Weston().start()
+    test.addCleanup(weston.stop)
+    return weston
 
 
 class OnWayland(AlertTest):
     """Cases with compositors of their own; the class's X server serves the comparisons and the
     sessions that offer both."""
-
-    def compositor(self):
-        weston = guitest.Weston().start()
-        self.addCleanup(weston.stop)
-        return weston
 
     def open_alert_on(self, app, weston, display=None):
         """Starts the launcher on the compositor (and the X server `display`, when given) and
@@ -73,7 +75,7 @@ class PageShowsWhole(OnWayland):
         glyphs = [grown(on_x.text, 3), grown(on_x.primary, 3), grown(on_x.secondary, 3)]
         for display in (None, self.xvfb.display):
             with self.subTest(DISPLAY=display):
-                weston = self.compositor()
+                weston = compositor(self)
                 process, shot, layout = self.open_alert_on(app, weston, display)
                 # The page's corner, from where the grey box lies in it on X.
                 left, top = layout.box[0] - on_x.box[0], layout.box[1] - on_x.box[1]
@@ -100,7 +102,7 @@ class PageShowsWhole(OnWayland):
                 self.assertIn(ROADS[0].message(app), result.stderr.split("\n"), result)
 
 
-class CompositorLost(EndsWell, OnWayland):
+class CompositorLost(EndsWell, ServersOfTheirOwn):
     """The compositor is killed at spread moments from the error on: while the toolkit connects
     and the page's process starts, and once the alert is up. Each run has a compositor of its own;
     with DISPLAY set too, the X server (an Xwayland's) goes away with it."""
@@ -113,12 +115,8 @@ class CompositorLost(EndsWell, OnWayland):
             for with_x, moments in ((False, self.MOMENTS), (True, self.MOMENTS_WITH_X)):
                 for moment in moments:
                     with self.subTest(road.name, with_x=with_x, moment=moment):
-                        weston = self.compositor()
-                        xvfb = None
-                        if with_x:
-                            xvfb = guitest.Xvfb()
-                            xvfb.start()
-                            self.addCleanup(xvfb.stop)
+                        weston = compositor(self)
+                        xvfb = self.server() if with_x else None
                         app = road.app(self)
                         record = os.path.join(app.root, "record.txt")
                         process = self.start(road, app, record, xvfb and xvfb.display,
