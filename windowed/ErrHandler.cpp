@@ -45,11 +45,14 @@ std::string loaderError()
     return why != nullptr ? why : "no reason given";
 }
 
+// One write for the text and its line end: standard error is unbuffered, and the
+// alert's page process writes its own lines to the same standard error (when the
+// display goes away, say), which would otherwise land between the two.
 void writeToStandardError(const std::string& text)
 {
     const BrokenPipeGuard guard;
-    std::fwrite(text.c_str(), 1, std::strlen(text.c_str()), stderr);
-    std::fputc('\n', stderr);
+    const std::string line = std::string(text.c_str()) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
 

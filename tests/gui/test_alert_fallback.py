@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import socket
 import unittest
 
 import guitest
@@ -81,6 +82,21 @@ class AlertFallback(guitest.GuiTest):
                                  result.stderr)
                 if display == self.xvfb.display:
                     self.assertEqual([], self.xvfb.windows(guitest.ALERT_TITLE))
+
+    def test_message_and_its_line_end_in_one_write(self):
+        # The alert's page process shares standard error and writes its own lines there (when
+        # the display goes away, say): a line of its own must not land inside the message. A
+        # sequenced-packet socket keeps every write apart as a record of its own.
+        app = self.app()
+        reader, writer = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        with reader:
+            with writer:
+                process = app.start(stderr=writer.fileno())
+            result = app.finish(process)
+            writes = list(iter(lambda: reader.recv(1 << 16), b""))
+        self.assertEqual(1, result.status, result)
+        message = guitest.error_text("Could not open file " + app.config) + "\n"
+        self.assertEqual([message.encode()], writes)
 
     def test_module_is_named_for_the_word_size(self):
         self.assertEqual(guitest.MODULE_NAME, os.path.basename(guitest.WEBVIEW_MODULE))
