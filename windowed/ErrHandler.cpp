@@ -15,7 +15,6 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 

@@ -121,20 +121,26 @@ class AlertTest(guitest.GuiTest):
         if window is None:
             self.fail("no alert window appeared: %r" % app.finish(process))
         geometry = self.xvfb.geometry(window)
-        # Drawn: every element is found, and two pictures in a row agree.
+        _, layout = self.wait_until_drawn(app, process,
+                                          lambda: self.xvfb.screenshot().crop(*geometry))
+        return process, window, geometry, layout
+
+    def wait_until_drawn(self, app, process, picture):
+        """Waits until the page in `picture()` is drawn: every element is found, and two
+        pictures in a row agree. Returns (picture, layout); fails when the launcher ends first
+        or the time is up."""
         deadline = time.monotonic() + guitest.TIMEOUT
         previous = None
         while True:
-            x, y, w, h = geometry
-            layout = Layout(self.xvfb.screenshot().crop(x, y, w, h))
+            image = picture()
+            layout = Layout(image)
             if layout.complete() and repr(layout) == repr(previous):
-                break
-            if time.monotonic() > deadline:
-                break
+                return image, layout
+            if process.poll() is not None or time.monotonic() > deadline:
+                guitest._kill_group(process.pid)
+                self.fail("the alert page was not drawn: %r\n%r" % (layout, app.finish(process)))
             previous = layout
             time.sleep(0.2)
-        self.assertTrue(layout.complete(), "the alert page was not drawn: %r" % layout)
-        return process, window, geometry, layout
 
     def expect_message_on_standard_error(self, app, result):
         """The launcher of an app without its configuration ended with status 1 and its

@@ -97,6 +97,11 @@ ALERT_SIZE = (705, 182)
 _SCRUBBED = ("DISPLAY", "WAYLAND_DISPLAY", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
              "JDK_JAVA_OPTIONS", "CLASSPATH", "GDK_BACKEND")
 
+
+def _scrubbed_environment(*also):
+    """This process's environment without the variables of _SCRUBBED nor those of `also`."""
+    return {k: v for k, v in os.environ.items() if k not in _SCRUBBED and k not in also}
+
 TIMING = re.compile(r"(Load JVM Lib|Initialize JVM|Verify signature|Init Loader|LoadSplash)"
                     r" in :-?\d+")
 PLAIN_TIMING = ["Load JVM Lib", "Initialize JVM", "LoadSplash"]
@@ -507,9 +512,7 @@ class Xvfb:
         self.process = None
 
     def env(self):
-        env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED}
-        env["DISPLAY"] = self.display
-        return env
+        return dict(_scrubbed_environment(), DISPLAY=self.display)
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + list(args), env=self.env(), capture_output=True,
@@ -601,7 +604,7 @@ class Weston:
             ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
              "--use-pixman", "--debug", "--width=%d" % self.size[0],
              "--height=%d" % self.size[1], "--config=" + config],
-            env=dict(self._base_env(), XDG_RUNTIME_DIR=self.runtime_dir),
+            env=dict(_scrubbed_environment(), XDG_RUNTIME_DIR=self.runtime_dir),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         # Up once it answers a screenshot: its shell has then drawn the desktop.
@@ -629,11 +632,6 @@ class Weston:
         _kill_server(self.process, sig)
         self.process = None
 
-    @staticmethod
-    def _base_env():
-        return {k: v for k, v in os.environ.items()
-                if k not in _SCRUBBED and k != "XDG_RUNTIME_DIR"}
-
     def env(self):
         """The variables that lead a program to this compositor."""
         return {"WAYLAND_DISPLAY": self.SOCKET, "XDG_RUNTIME_DIR": self.runtime_dir}
@@ -643,7 +641,7 @@ class Weston:
         with tempfile.TemporaryDirectory(prefix="shot-") as folder:
             try:
                 done = subprocess.run(["weston-screenshooter"], cwd=folder,
-                                      env=dict(self._base_env(), **self.env()),
+                                      env=dict(_scrubbed_environment(), **self.env()),
                                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
             except subprocess.TimeoutExpired:
                 raise RuntimeError("weston-screenshooter did not finish")

@@ -10,7 +10,7 @@ import time
 import unittest
 
 import guitest
-from alert import AlertTest, Layout
+from alert import AlertTest
 from test_alert_display_lost import ROADS, EndsWell, ServersOfTheirOwn
 
 
@@ -30,17 +30,8 @@ class OnWayland(AlertTest):
         waits until the alert's page is drawn. Returns (process, screenshot, layout)."""
         process = app.start(display=display, env=weston.env())
         self.addCleanup(guitest._kill_group, process.pid)
-        deadline = time.monotonic() + guitest.TIMEOUT
-        previous = None
-        while True:
-            shot = weston.screenshot()
-            layout = Layout(shot)
-            if layout.complete() and repr(layout) == repr(previous):
-                return process, shot, layout
-            if process.poll() is not None or time.monotonic() > deadline:
-                self.fail("the alert page was not drawn: %r\n%r" % (layout, app.finish(process)))
-            previous = layout
-            time.sleep(0.2)
+        shot, layout = self.wait_until_drawn(app, process, weston.screenshot)
+        return process, shot, layout
 
 
 def moved(box, dx, dy):

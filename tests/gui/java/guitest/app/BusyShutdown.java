@@ -1,13 +1,8 @@
 package guitest.app;
 
 import java.io.File;
-import java.io.IOException;
-import java.io.UncheckedIOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.StandardOpenOption;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CountDownLatch;
@@ -47,7 +42,7 @@ public final class BusyShutdown {
             } catch (InterruptedException e) {
                 Thread.currentThread().interrupt();
             }
-            append(record, "hooks ran " + (HOOKS - ran.getCount()));
+            Record.append(record, "hooks ran " + (HOOKS - ran.getCount()));
         }));
         File folder = record.getParent().toFile();
         for (int i = 0; i < DELETE_ON_EXIT_NAMES; i++) {
@@ -62,14 +57,5 @@ public final class BusyShutdown {
         allocator.start();
         System.out.println("BusyShutdown started");
         throw new IllegalStateException("thrown by guitest.app.BusyShutdown");
-    }
-
-    private static void append(Path file, String line) {
-        try {
-            Files.write(file, (line + "\n").getBytes(StandardCharsets.UTF_8),
-                    StandardOpenOption.CREATE, StandardOpenOption.APPEND);
-        } catch (IOException e) {
-            throw new UncheckedIOException(e);
-        }
     }
 }

@@ -1,11 +1,8 @@
 package guitest.app;
 
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.StandardOpenOption;
 
 /**
  * Ends main with an exception while a non-daemon worker keeps the JVM busy with the faults it
@@ -37,19 +34,11 @@ public final class FaultingWorker {
                 }
                 rounds++;
             }
-            append(record, "worker finished, " + (nulls > 0 ? "nulls seen" : "no nulls seen"));
+            Record.append(record,
+                    "worker finished, " + (nulls > 0 ? "nulls seen" : "no nulls seen"));
         }, "faulting-worker");
         worker.start();
         System.out.println("FaultingWorker started");
         throw new IllegalStateException("thrown by guitest.app.FaultingWorker");
-    }
-
-    private static void append(Path file, String line) {
-        try {
-            Files.write(file, (line + "\n").getBytes(StandardCharsets.UTF_8),
-                    StandardOpenOption.CREATE, StandardOpenOption.APPEND);
-        } catch (IOException e) {
-            throw new RuntimeException(e);
-        }
     }
 }
