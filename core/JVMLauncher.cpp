@@ -204,7 +204,10 @@ JNIEnv* JVMLauncher::createJvm(void* jvmLibrary, const std::string& jvmPath, Tim
     if (exceptionPending(env)) {
         failDescribing(env, "Error occurred while creating Java VM.");
     }
-    m_jvm = jvm;
+    {
+        const std::lock_guard<std::mutex> lock(m_exitCallLock);
+        m_jvm = jvm;
+    }
     return env;
 }
 
@@ -461,6 +464,11 @@ void JVMLauncher::endThreadWithException(JNIEnv* env)
 
 void JVMLauncher::destroyJvm()
 {
+    {
+        std::unique_lock<std::mutex> lock(m_exitCallLock);
+        m_jvmEnding = true;
+        m_exitCallDetached.wait(lock, [this] { return m_exitCallsAttached == 0; });
+    }
     // Returns once the Java program's last non-daemon thread has ended; it attaches the
     // calling thread itself when that thread was detached.
     m_jvm->DestroyJavaVM();
@@ -468,8 +476,27 @@ void JVMLauncher::destroyJvm()
 
 void JVMLauncher::callExit()
 {
+    JavaVM* jvm = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(m_exitCallLock);
+        if (m_jvm == nullptr || m_jvmEnding) {
+            return;
+        }
+        jvm = m_jvm;
+        ++m_exitCallsAttached;
+    }
+    askJavaProgramToExit(jvm);
+    {
+        const std::lock_guard<std::mutex> lock(m_exitCallLock);
+        --m_exitCallsAttached;
+    }
+    m_exitCallDetached.notify_all();
+}
+
+void JVMLauncher::askJavaProgramToExit(JavaVM* jvm)
+{
     JNIEnv* env = nullptr;
-    if (m_jvm == nullptr || m_jvm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) < 0) {
+    if (jvm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) < 0) {
         return;
     }
     jclass mainType = env->FindClass(m_pProperties->getMainClass().c_str());
@@ -479,7 +506,7 @@ void JVMLauncher::callExit()
     } else if (exceptionPending(env)) {
         env->ExceptionDescribe();
     }
-    m_jvm->DetachCurrentThread();
+    jvm->DetachCurrentThread();
 }
 
 void JVMLauncher::loadAdditionaleWindowsLibrary()

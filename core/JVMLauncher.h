@@ -2,7 +2,9 @@
 
 #include <jni.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class Properties;
@@ -24,7 +26,8 @@ public:
     bool isCurrentUserElevated();
 
     // Asks the running Java program to exit through its main class's static
-    // initiateExit(int), when it has one.
+    // initiateExit(int), when it has one. Any thread may call it while the launch runs;
+    // once the JVM's end has begun it does nothing.
     void callExit();
     void loadAdditionaleWindowsLibrary();
     // The older launch path: the main class only, without timing or trace lines.
@@ -63,7 +66,10 @@ private:
     // text that is no valid UTF-8 reaches Java exactly as under `java`. Null, with
     // the Java exception pending, when the JVM cannot make the string.
     jstring javaText(JNIEnv* env, const std::string& text);
+    // Waits for every callExit still attached to the JVM, then destroys it.
     void destroyJvm();
+    // callExit's JNI calls, on a thread that destroyJvm waits for.
+    void askJavaProgramToExit(JavaVM* jvm);
     static bool exceptionPending(JNIEnv* env);
     // Describes the pending Java exception on standard error, then fails with `message`.
     [[noreturn]] static void failDescribing(JNIEnv* env, const std::string& message);
@@ -92,4 +98,13 @@ private:
     Properties* m_pProperties;
     JavaVM* m_jvm = nullptr;
     TextDecoder m_textDecoder;
+
+    // A thread the JVM ends while it detaches can block inside the JVM for good, and
+    // one that attaches while the JVM ends is never waited for. So callExit counts
+    // itself in, destroyJvm waits for the count to reach zero, and from then on
+    // callExit no longer attaches. m_jvm is also set under this lock, for callExit.
+    std::mutex m_exitCallLock;
+    std::condition_variable m_exitCallDetached;
+    int m_exitCallsAttached = 0;
+    bool m_jvmEnding = false;
 };

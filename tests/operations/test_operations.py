@@ -8,7 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import LauncherTest, error_line, jvm_info_text, probe_output  # noqa: E402
+from harness import (FAKE_JVM, RUNTIME_DIR_NAME, LauncherTest, error_line,  # noqa: E402
+                     jvm_info_text, probe_output)
 
 WINDOWS_LIBRARIES = [
     "VERIFY.DLL", "JAVA.DLL", "API-MS-WIN-CRT-HEAP-L1-1-0.DLL", "API-MS-WIN-CRT-STDIO-L1-1-0.DLL",
@@ -71,6 +72,31 @@ class ExitRequest(LauncherTest):
         self.requireJdk()
         result = self.probe_app(main="demo.ops.ExitAware").run(env={"OPERATION": "callexit"})
         self.assertRun(result, 0, stdout="initiateExit 0\nmain ends\n")
+
+    def test_the_jvm_ends_only_with_no_exit_request_attached(self):
+        # The stand-in's main returns as soon as initiateExit is called, and the requesting
+        # thread then takes 300 ms to detach; in the late case the JVM's end takes 600 ms,
+        # during which the request comes. Only these calls' order is compared.
+        main = "jni: CallStaticVoidMethod demo/ops/ExitAware.main length=0"
+        request = ["jni: AttachCurrentThread", "jni: FindClass demo/ops/ExitAware",
+                   "jni: GetStaticMethodID demo/ops/ExitAware initiateExit (I)V",
+                   "jni: CallStaticVoidMethod demo/ops/ExitAware.initiateExit",
+                   "jni: DetachCurrentThread"]
+        cases = [("request while main runs", "exit-request", [main] + request + ["jni: DestroyJavaVM"]),
+                 ("request while the JVM ends", "exit-late", [main, "jni: DestroyJavaVM"])]
+        for name, mode, calls in cases:
+            with self.subTest(name):
+                app = self.app()
+                app.fake_home(RUNTIME_DIR_NAME, FAKE_JVM)
+                app.configure("kavri.main.class=demo.ops.ExitAware")
+                result = app.run(env={"OPERATION": "callexit", "FAKE_JVM_MODE": mode})
+                self.assertEqual(0, result.status, result)
+                lines = result.stdout.split("\n")
+                self.assertIn(main, lines, result)
+                seen = [line for line in lines[lines.index(main):]
+                        if line in request or line == "jni: DestroyJavaVM" or line == main]
+                self.assertEqual(calls, seen, result)
+                self.assertEqual("", result.stderr, result)
 
     def test_main_class_without_initiate_exit_reports_nothing(self):
         self.requireJdk()

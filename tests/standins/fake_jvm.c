@@ -13,9 +13,15 @@
  *   array-exception     SetObjectArrayElement leaves an exception pending
  *   main-throws         CallStaticVoidMethod leaves an exception pending
  *   undetachable        as main-throws, and DetachCurrentThread fails
+ *   exit-request        main writes the file "main-started" into the working directory and
+ *                       returns once a thread attached with AttachCurrentThread has called
+ *                       initiateExit; that thread takes 300 ms to detach
+ *   exit-late           DestroyJavaVM writes "main-started" and takes 600 ms, so that a
+ *                       thread can try to attach while the JVM ends
  *
- * DetachCurrentThread takes the pending exception away, as the JVM does when it hands the
- * exception to the thread's uncaught-exception handler.
+ * DetachCurrentThread prints its line once the thread is detached, and takes the pending
+ * exception away, as the JVM does when it hands the exception to the thread's
+ * uncaught-exception handler.
  *
  * Strings made from bytes (NewByteArray, SetByteArrayRegion, then NewObject of java/lang/String)
  * hold those bytes; java.lang.System.getProperty answers "UTF-8" (the platform encoding the
@@ -29,10 +35,12 @@
  */
 #include <jni.h>
 
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 struct fake_object {
     struct fake_object* next;
@@ -49,6 +57,10 @@ static struct JNIInvokeInterface_ vm_functions;
 static const struct JNINativeInterface_* env_pointer = &env_functions;
 static const struct JNIInvokeInterface_* vm_pointer = &vm_functions;
 static struct fake_object* pending_exception_object;
+static pthread_mutex_t exit_lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t exit_requested_signal = PTHREAD_COND_INITIALIZER;
+static int exit_requested;
+static _Thread_local int attached_here;
 
 static int mode_is(const char* name) {
     return strcmp(mode, name) == 0;
@@ -118,6 +130,36 @@ TRAPS64(0) TRAPS64(1) TRAPS64(2) TRAPS64(3)
 #define TRAP_NAMES64(n) TRAP_NAMES8(n##0) TRAP_NAMES8(n##1) TRAP_NAMES8(n##2) TRAP_NAMES8(n##3) \
     TRAP_NAMES8(n##4) TRAP_NAMES8(n##5) TRAP_NAMES8(n##6) TRAP_NAMES8(n##7)
 static void* const traps[] = {TRAP_NAMES64(0) TRAP_NAMES64(1) TRAP_NAMES64(2) TRAP_NAMES64(3)};
+
+static void sleep_milliseconds(long milliseconds) {
+    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0) {
+    }
+}
+
+static void write_marker(const char* name) {
+    FILE* marker = fopen(name, "w");
+    if (marker == NULL) {
+        abort();
+    }
+    fclose(marker);
+}
+
+/* The Java side of the exit-request mode: main waits for initiateExit. */
+static void run_exit_aware_method(jmethodID method) {
+    const char* name = ((const struct fake_object*)method)->text;
+    pthread_mutex_lock(&exit_lock);
+    if (strcmp(name, "initiateExit") == 0) {
+        exit_requested = 1;
+        pthread_cond_broadcast(&exit_requested_signal);
+    } else if (strcmp(name, "main") == 0) {
+        write_marker("main-started");
+        while (!exit_requested) {
+            pthread_cond_wait(&exit_requested_signal, &exit_lock);
+        }
+    }
+    pthread_mutex_unlock(&exit_lock);
+}
 
 static jclass JNICALL fake_find_class(JNIEnv* env, const char* name) {
     (void)env;
@@ -207,31 +249,41 @@ static void report_static_call(const char* call, jclass clazz, jmethodID method,
     if (mode_is("main-throws") || mode_is("undetachable")) {
         exception_pending = 1;
     }
+    if (mode_is("exit-request")) {
+        run_exit_aware_method(method);
+    }
 }
 
-static void JNICALL fake_call_static_void_method(JNIEnv* env, jclass clazz, jmethodID method, ...) {
-    (void)env;
-    va_list ap;
-    va_start(ap, method);
-    jobject first = va_arg(ap, jobject);
-    va_end(ap);
-    report_static_call("CallStaticVoidMethod", clazz, method, first);
+/* initiateExit(int) is the one static void method called with no object first. */
+static int takes_object_first(jmethodID method) {
+    return strcmp(text_of(method), "initiateExit") != 0;
 }
 
 static void JNICALL fake_call_static_void_method_v(JNIEnv* env, jclass clazz, jmethodID method,
                                                    va_list args) {
     (void)env;
-    va_list ap;
-    va_copy(ap, args);
-    jobject first = va_arg(ap, jobject);
-    va_end(ap);
+    jobject first = NULL;
+    if (takes_object_first(method)) {
+        va_list ap;
+        va_copy(ap, args);
+        first = va_arg(ap, jobject);
+        va_end(ap);
+    }
     report_static_call("CallStaticVoidMethod", clazz, method, first);
+}
+
+static void JNICALL fake_call_static_void_method(JNIEnv* env, jclass clazz, jmethodID method, ...) {
+    va_list ap;
+    va_start(ap, method);
+    fake_call_static_void_method_v(env, clazz, method, ap);
+    va_end(ap);
 }
 
 static void JNICALL fake_call_static_void_method_a(JNIEnv* env, jclass clazz, jmethodID method,
                                                    const jvalue* args) {
     (void)env;
-    report_static_call("CallStaticVoidMethod", clazz, method, args[0].l);
+    report_static_call("CallStaticVoidMethod", clazz, method,
+                       takes_object_first(method) ? args[0].l : NULL);
 }
 
 static jmethodID JNICALL fake_get_method_id(JNIEnv* env, jclass clazz, const char* name,
@@ -413,11 +465,30 @@ static jint JNICALL fake_destroy_java_vm(JavaVM* vm) {
     (void)vm;
     printf("jni: DestroyJavaVM\n");
     fflush(stdout);
+    if (mode_is("exit-late")) {
+        write_marker("main-started");
+        sleep_milliseconds(600);
+    }
+    return JNI_OK;
+}
+
+static jint JNICALL fake_attach_current_thread(JavaVM* vm, void** env, void* arguments) {
+    (void)vm;
+    (void)arguments;
+    printf("jni: AttachCurrentThread\n");
+    fflush(stdout);
+    attached_here = 1;
+    *env = (void*)&env_pointer;
     return JNI_OK;
 }
 
 static jint JNICALL fake_detach_current_thread(JavaVM* vm) {
     (void)vm;
+    if (attached_here && mode_is("exit-request")) {
+        /* Long enough for a DestroyJavaVM that does not wait for this thread to come first. */
+        sleep_milliseconds(300);
+    }
+    attached_here = 0;
     printf("jni: DetachCurrentThread\n");
     fflush(stdout);
     if (mode_is("undetachable")) {
@@ -494,6 +565,7 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* arguments
     vm_functions.reserved2 = NULL;
     vm_functions.DestroyJavaVM = fake_destroy_java_vm;
     vm_functions.DetachCurrentThread = fake_detach_current_thread;
+    vm_functions.AttachCurrentThread = fake_attach_current_thread;
 
     exception_pending = mode_is("pending-on-create");
     *vm = (JavaVM*)&vm_pointer;
