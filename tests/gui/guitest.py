@@ -253,9 +253,12 @@ class App:
         try:
             process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
+            stacks = _thread_stacks(process.pid)
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()
-            self.test.fail("launcher did not finish within %ss" % timeout)
+            self.test.fail("launcher did not finish within %ss\n--- stdout\n%s\n--- stderr\n%s\n%s"
+                           % (timeout, self.stdout_so_far()[-3000:], self.stderr_so_far()[-3000:],
+                              stacks))
         finally:
             _kill_group(process.pid)
         outputs = []
@@ -312,6 +315,20 @@ def session_stack_limits(session):
         soft = re.search(r"^Max stack size\s+(\S+)", limits, re.MULTILINE).group(1)
         found.append((name, int(soft) if soft.isdigit() else soft))
     return sorted(found)
+
+
+def _thread_stacks(pid):
+    """Where each thread of a process that hangs is, when gdb is at hand to say it."""
+    if shutil.which("gdb") is None:
+        return "(no gdb to show the threads' stacks)"
+    try:
+        done = subprocess.run(["gdb", "-batch", "-nx", "-p", str(pid), "-ex", "thread apply all bt 40"],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        return "(gdb did not finish)"
+    lines = [line for line in _text(done.stdout).split("\n")
+             if line.startswith(("Thread ", "#"))]
+    return "--- threads\n" + "\n".join(lines)[-12000:]
 
 
 def _kill_group(pid):
