@@ -1,5 +1,8 @@
 #include "ErrHandler.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -13,6 +16,16 @@ namespace {
 #else
     std::exit(1);
 #endif
+}
+
+void runBeforeEnd(const std::function<void()>& beforeEnd)
+{
+    if (beforeEnd) {
+        try {
+            beforeEnd();
+        } catch (...) {
+        }
+    }
 }
 
 }
@@ -65,13 +78,19 @@ void ErrHandler::severeError(const std::string& detail, const std::function<void
 
 void ErrHandler::endShownError(const std::function<void()>& beforeEnd)
 {
-    if (beforeEnd) {
-        try {
-            beforeEnd();
-        } catch (...) {
-        }
-    }
+    runBeforeEnd(beforeEnd);
     endAfterError();
+}
+
+void ErrHandler::endShownErrorAtOnce(const std::function<void()>& beforeEnd)
+{
+    runBeforeEnd(beforeEnd);
+#ifdef LAUNCHER_ERRORS_THROW
+    throw ErrorReported();
+#else
+    std::fflush(nullptr);
+    _exit(1);
+#endif
 }
 
 void ErrHandler::severeError()

@@ -63,13 +63,16 @@ struct ShownError {
 };
 
 // Called from inside Xlib's I/O error handler, which must not return: the error ends
-// here as it would after a closed window, with the text on standard error.
+// here as it would after a closed window, with the text on standard error, the JVM's
+// shutdown and its hooks. Xlib holds the display's lock meanwhile, so the libraries'
+// exit handlers are skipped: the GL library's joins its worker threads, and one of
+// them may be waiting for that lock.
 void endOnLostDisplay(void* context) noexcept
 {
     const ShownError& error = *static_cast<const ShownError*>(context);
     writeToStandardError(error.text);
     Debug::displayMessage(error.debugFile, "The alert window lost its display; the message goes to standard error");
-    ErrHandler::endShownError(error.beforeEnd);
+    ErrHandler::endShownErrorAtOnce(error.beforeEnd);
 }
 
 // True when the alert was shown and closed by the user; otherwise `why` says what

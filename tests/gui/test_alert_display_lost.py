@@ -216,6 +216,26 @@ class DisplayLostAtAQuestion(EndsWell, ServersOfTheirOwn):
                         self.assertEndedWell(road, app, record, app.finish(process))
 
 
+class LibraryExitHandlers(EndsWell, ServersOfTheirOwn):
+    """The end met inside Xlib runs while Xlib holds the display's lock. A library's exit handler
+    that waits for a thread using that display (the GL library's joins its workers) would wait
+    there for good, so that end runs no exit handler of the libraries."""
+
+    def test_an_exit_handler_that_waits_for_the_display(self):
+        for road in ROADS:
+            with self.subTest(road.name):
+                xvfb = self.server()
+                app = road.app(self)
+                record = os.path.join(app.root, "record.txt")
+                # No question cuts the connection here: the server is killed once the alert is up.
+                env = dict(lose_display_at(""), EXIT_HANDLER_USES_DISPLAY="1")
+                process = self.start(road, app, record, xvfb.display, env)
+                if xvfb.wait_for_window(guitest.ALERT_TITLE, process) is None:
+                    self.fail("no alert window appeared: %r" % app.finish(process))
+                xvfb.kill()
+                self.assertEndedWell(road, app, record, app.finish(process, timeout=60))
+
+
 BUSY_SHUTDOWN = "guitest.app.BusyShutdown"
 
 

@@ -2,10 +2,12 @@
    process asks it about the extension named by LOSE_DISPLAY_AT (for example "MIT-SHM"),
    whether through Xlib or through xcb, as when the server ends just then. The connection
    is shut down before the answer is read, so the asker sees what a dead server gives.
-   The web view's own processes run as usual. */
+   The web view's own processes run as usual. With EXIT_HANDLER_USES_DISPLAY set, the
+   launcher's process also gets an exit handler that waits for a thread using its display. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,12 +45,43 @@ static int lose_display_here(const char* name, int length)
     return wanted != NULL && (int)strlen(wanted) == length && memcmp(wanted, name, (size_t)length) == 0;
 }
 
+/* With EXIT_HANDLER_USES_DISPLAY set, the launcher's process gets an exit handler like a GL
+   library's: it waits for a thread of its own that talks to the launcher's display. */
+static Display* display_at_exit = NULL;
+
+static void* use_display(void* unused)
+{
+    (void)unused;
+    void (*lock)(Display*) = (void (*)(Display*))real_function("libX11.so.6", "XLockDisplay");
+    void (*unlock)(Display*) = (void (*)(Display*))real_function("libX11.so.6", "XUnlockDisplay");
+    lock(display_at_exit);
+    unlock(display_at_exit);
+    return NULL;
+}
+
+static void wait_for_a_thread_using_the_display(void)
+{
+    pthread_t thread;
+    if (pthread_create(&thread, NULL, use_display, NULL) == 0) {
+        pthread_join(thread, NULL);
+    }
+}
+
+static void remember_display_for_exit(Display* display)
+{
+    if (display_at_exit == NULL && getenv("EXIT_HANDLER_USES_DISPLAY") != NULL && !in_web_view_process()) {
+        display_at_exit = display;
+        atexit(wait_for_a_thread_using_the_display);
+    }
+}
+
 Bool XQueryExtension(Display* display, const char* name, int* opcode, int* event, int* error)
 {
     static Bool (*real)(Display*, const char*, int*, int*, int*) = NULL;
     if (real == NULL) {
         real = (Bool (*)(Display*, const char*, int*, int*, int*))real_function("libX11.so.6", "XQueryExtension");
     }
+    remember_display_for_exit(display);
     if (lose_display_here(name, (int)strlen(name))) {
         shutdown(ConnectionNumber(display), SHUT_RDWR);
     }
