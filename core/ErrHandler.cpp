@@ -7,13 +7,19 @@
 
 namespace {
 
-// Ends the process after an error. The fuzz build alone defines
+// Ends the process after an error; `withoutExitHandlers` flushes the standard streams
+// and ends it without the libraries' exit handlers. The fuzz build alone defines
 // LAUNCHER_ERRORS_THROW, so that an error ends one input instead of the fuzzer.
-[[noreturn]] void endAfterError()
+[[noreturn]] void endAfterError(bool withoutExitHandlers = false)
 {
 #ifdef LAUNCHER_ERRORS_THROW
+    (void)withoutExitHandlers;
     throw ErrHandler::ErrorReported();
 #else
+    if (withoutExitHandlers) {
+        std::fflush(nullptr);
+        _exit(1);
+    }
     std::exit(1);
 #endif
 }
@@ -85,12 +91,7 @@ void ErrHandler::endShownError(const std::function<void()>& beforeEnd)
 void ErrHandler::endShownErrorAtOnce(const std::function<void()>& beforeEnd)
 {
     runBeforeEnd(beforeEnd);
-#ifdef LAUNCHER_ERRORS_THROW
-    throw ErrorReported();
-#else
-    std::fflush(nullptr);
-    _exit(1);
-#endif
+    endAfterError(true);
 }
 
 void ErrHandler::severeError()

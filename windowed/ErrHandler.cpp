@@ -62,11 +62,12 @@ struct ShownError {
     const std::string& debugFile;
 };
 
-// Called from inside Xlib's I/O error handler, which must not return: the error ends
-// here as it would after a closed window, with the text on standard error, the JVM's
-// shutdown and its hooks. Xlib holds the display's lock meanwhile, so the libraries'
-// exit handlers are skipped: the GL library's joins its worker threads, and one of
-// them may be waiting for that lock.
+// Called from inside Xlib's I/O error handler, which must not return (or from GDK's
+// log line of a lost Wayland compositor, after which GDK ends the process): the error
+// ends here as it would after a closed window, with the text on standard error, the
+// JVM's shutdown and its hooks. Xlib holds the display's lock meanwhile, so the
+// libraries' exit handlers are skipped: the GL library's joins its worker threads, and
+// one of them may be waiting for that lock.
 void endOnLostDisplay(void* context) noexcept
 {
     const ShownError& error = *static_cast<const ShownError*>(context);

@@ -84,6 +84,7 @@ class ExitRequest(LauncherTest):
                    "jni: DetachCurrentThread"]
         cases = [("request while main runs", "exit-request", [main] + request + ["jni: DestroyJavaVM"]),
                  ("request while the JVM ends", "exit-late", [main, "jni: DestroyJavaVM"])]
+        compared = set(request) | {main, "jni: DestroyJavaVM"}
         for name, mode, calls in cases:
             with self.subTest(name):
                 app = self.app()
@@ -93,8 +94,7 @@ class ExitRequest(LauncherTest):
                 self.assertEqual(0, result.status, result)
                 lines = result.stdout.split("\n")
                 self.assertIn(main, lines, result)
-                seen = [line for line in lines[lines.index(main):]
-                        if line in request or line == "jni: DestroyJavaVM" or line == main]
+                seen = [line for line in lines[lines.index(main):] if line in compared]
                 self.assertEqual(calls, seen, result)
                 self.assertEqual("", result.stderr, result)
 

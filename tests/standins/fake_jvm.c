@@ -147,7 +147,7 @@ static void write_marker(const char* name) {
 
 /* The Java side of the exit-request mode: main waits for initiateExit. */
 static void run_exit_aware_method(jmethodID method) {
-    const char* name = ((const struct fake_object*)method)->text;
+    const char* name = text_of(method);
     pthread_mutex_lock(&exit_lock);
     if (strcmp(name, "initiateExit") == 0) {
         exit_requested = 1;
