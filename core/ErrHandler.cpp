@@ -1,25 +1,18 @@
 #include "ErrHandler.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// Ends the process after an error; `withoutExitHandlers` flushes the standard streams
-// and ends it without the libraries' exit handlers. The fuzz build alone defines
-// LAUNCHER_ERRORS_THROW, so that an error ends one input instead of the fuzzer.
-[[noreturn]] void endAfterError(bool withoutExitHandlers = false)
+// Ends the process after an error. The fuzz build alone defines LAUNCHER_ERRORS_THROW,
+// so that an error ends one input instead of the fuzzer.
+[[noreturn]] void endAfterError()
 {
 #ifdef LAUNCHER_ERRORS_THROW
-    (void)withoutExitHandlers;
     throw ErrHandler::ErrorReported();
 #else
-    if (withoutExitHandlers) {
-        std::fflush(nullptr);
-        _exit(1);
-    }
     std::exit(1);
 #endif
 }
@@ -86,12 +79,6 @@ void ErrHandler::endShownError(const std::function<void()>& beforeEnd)
 {
     runBeforeEnd(beforeEnd);
     endAfterError();
-}
-
-void ErrHandler::endShownErrorAtOnce(const std::function<void()>& beforeEnd)
-{
-    runBeforeEnd(beforeEnd);
-    endAfterError(true);
 }
 
 void ErrHandler::severeError()

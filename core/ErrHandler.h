@@ -35,11 +35,6 @@ public:
     // What follows once an error's text has been shown: `beforeEnd` (when set; what it
     // throws is dropped), then the end of the process.
     [[noreturn]] static void endShownError(const std::function<void()>& beforeEnd);
-    // As endShownError, for an end met inside a library that holds its own locks
-    // (Xlib's I/O error handler): once `beforeEnd` has run and the standard streams are
-    // flushed, the process ends without the libraries' exit handlers, which could wait
-    // for such a lock for good.
-    [[noreturn]] static void endShownErrorAtOnce(const std::function<void()>& beforeEnd);
 
     // Runs `operation`; a message it throws is shown as it is, any other failure
     // with the operation's fixed sentence. Either ends the process.

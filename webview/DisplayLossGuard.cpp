@@ -1,36 +1,20 @@
 #include "DisplayLossGuard.h"
 
-#include "ToolkitStartFaultGuard.h"
+#include "AlertEnd.h"
 
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
-#include <unistd.h>
+#include <poll.h>
+#include <wayland-client.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
 namespace {
 
-std::atomic<AlertDisplayLost> lostDisplayEnd{nullptr};
-std::atomic<void*> lostDisplayContext{nullptr};
-
-// Never returns: the toolkit would end the process next. A second loss while the
-// launcher ends (a library touching the display on the way out) ends the process at
-// once.
-[[noreturn]] void endOnLostDisplay()
+int endOnLostX11Display(Display* display)
 {
-    static std::atomic<bool> handedOver{false};
-    ToolkitStartFaultGuard::standDown();
-    const AlertDisplayLost end = lostDisplayEnd.load();
-    if (end != nullptr && !handedOver.exchange(true)) {
-        end(lostDisplayContext.load());
-    }
-    _exit(1);
-}
-
-int endOnLostX11Display(Display*)
-{
-    endOnLostDisplay();
+    AlertEnd::displayLost(display);
 }
 
 std::string fieldText(const GLogField& field)
@@ -72,11 +56,13 @@ bool tellsOfLostWaylandCompositor(const GLogField* fields, gsize count)
             || (startsWith(message, "Error ") && endsWith(message, " dispatching to Wayland display.")));
 }
 
-// Every other line is written as GLib writes it by default.
+// Only the alert's thread runs the alert's display: the same line logged on another
+// thread (the program's) tells of something else. Every other line is written as GLib
+// writes it by default.
 GLogWriterOutput writeToolkitLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
 {
-    if (lostDisplayEnd.load() != nullptr && tellsOfLostWaylandCompositor(fields, count)) {
-        endOnLostDisplay();
+    if (AlertEnd::onAlertThread() && tellsOfLostWaylandCompositor(fields, count)) {
+        AlertEnd::displayLost(nullptr);
     }
     return g_log_writer_default(level, fields, count, data);
 }
@@ -93,23 +79,86 @@ void takeToolkitLog()
     }
 }
 
+// A watch on the compositor's connection that comes before GDK's own source in every
+// iteration of the alert's loop: it sees the connection hung up before GDK flushes to it
+// or reads from it, either of which would end the process.
+struct ConnectionWatch {
+    GSource source;
+    GPollFD connection;
+};
+
+bool hungUp(int fd)
+{
+    pollfd probe = {fd, 0, 0};
+    return poll(&probe, 1, 0) == 1 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-DisplayLossGuard::DisplayLossGuard(AlertDisplayLost lost, void* context)
+gboolean prepareWatch(GSource* source, gint* timeout)
+{
+    *timeout = -1;
+    if (hungUp(reinterpret_cast<ConnectionWatch*>(source)->connection.fd)) {
+        AlertEnd::displayLost(nullptr);
+    }
+    return FALSE;
+}
+
+gboolean checkWatch(GSource* source)
+{
+    if ((reinterpret_cast<ConnectionWatch*>(source)->connection.revents & (G_IO_HUP | G_IO_ERR | G_IO_NVAL)) != 0) {
+        AlertEnd::displayLost(nullptr);
+    }
+    return FALSE;
+}
+
+gboolean dispatchWatch(GSource*, GSourceFunc, gpointer)
+{
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs CONNECTION_WATCH_FUNCS = {&prepareWatch, &checkWatch, &dispatchWatch, nullptr, nullptr, nullptr};
+
+GSource* watchConnection(int fd)
+{
+    GSource* source = g_source_new(&CONNECTION_WATCH_FUNCS, sizeof(ConnectionWatch));
+    ConnectionWatch* watch = reinterpret_cast<ConnectionWatch*>(source);
+    watch->connection.fd = fd;
+    watch->connection.events = G_IO_HUP | G_IO_ERR;
+    watch->connection.revents = 0;
+    g_source_add_poll(source, &watch->connection);
+    g_source_set_priority(source, G_PRIORITY_HIGH);
+    g_source_attach(source, nullptr);
+    return source;
+}
+
+}
+
+DisplayLossGuard::DisplayLossGuard(bool glibLoadedBefore)
+    : glibLoadedBefore(glibLoadedBefore)
 {
     // GDK puts its own handler in place when its X11 display class is first set up,
     // just after the connection is made; set up now, it leaves ours in force.
     displayClass = g_type_class_ref(GDK_TYPE_X11_DISPLAY);
-    lostDisplayContext = context;
-    lostDisplayEnd = lost;
     previous = XSetIOErrorHandler(&endOnLostX11Display);
-    takeToolkitLog();
 }
 
 DisplayLossGuard::~DisplayLossGuard()
 {
+    if (connectionWatch != nullptr) {
+        g_source_destroy(connectionWatch);
+        g_source_unref(connectionWatch);
+    }
     XSetIOErrorHandler(previous);
-    lostDisplayEnd = nullptr;
-    lostDisplayContext = nullptr;
     g_type_class_unref(displayClass);
+}
+
+void DisplayLossGuard::watchOpenedDisplay()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_WAYLAND_DISPLAY(display) || connectionWatch != nullptr) {
+        return;
+    }
+    connectionWatch = watchConnection(wl_display_get_fd(gdk_wayland_display_get_wl_display(display)));
+    if (!glibLoadedBefore) {
+        takeToolkitLog();
+    }
 }

@@ -1,8 +1,10 @@
 // The module's entry for the windowed launcher. Nothing may cross it but the result:
 // the launcher falls back to standard error on any failure, so every exception ends
 // here as a failure.
+#include "AlertEnd.h"
 #include "AlertModule.h"
 #include "DisplayLossGuard.h"
+#include "ProcessExitGuard.h"
 #include "ToolkitStartFaultGuard.h"
 #include "WebViewDialog.h"
 
@@ -11,48 +13,25 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstring>
 #include <string>
 
 namespace {
-
-const char* shownText = nullptr;
-
-void writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
 
 // A fatal toolkit error stops the process with SIGTRAP once this returns: WebKit ends
 // that way when its web process dies before it has started. The text would then be
 // lost, so it goes to standard error here and the process ends as an error does.
 void endOnFatalToolkitError(const gchar*, GLogLevelFlags, const gchar*, gpointer)
 {
-    if (shownText != nullptr) {
-        writeAll(STDERR_FILENO, shownText, std::strlen(shownText));
-        writeAll(STDERR_FILENO, "\n", 1);
-    }
+    AlertEnd::writeText();
     _exit(1);
 }
 
 // Holds the fatal-error guard for the time the alert is up.
 class FatalErrorGuard {
 public:
-    explicit FatalErrorGuard(const char* text)
+    FatalErrorGuard()
     {
-        shownText = text;
         handler = g_log_set_handler(nullptr,
             static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
             &endOnFatalToolkitError, nullptr);
@@ -60,13 +39,34 @@ public:
     ~FatalErrorGuard()
     {
         g_log_remove_handler(nullptr, handler);
-        shownText = nullptr;
     }
     FatalErrorGuard(const FatalErrorGuard&) = delete;
     FatalErrorGuard& operator=(const FatalErrorGuard&) = delete;
 
 private:
     guint handler;
+};
+
+// GTK runs on the thread that owns GLib's default main context. A program that runs the
+// toolkit's loop on a thread of its own (JavaFX does) owns it for as long as the loop
+// runs, and GTK must not be driven from a second thread meanwhile. Held for the time the
+// alert is up, it also keeps such a loop from starting under the alert.
+class ToolkitOwnership {
+public:
+    ToolkitOwnership()
+        : owned(g_main_context_acquire(nullptr) != FALSE)
+    {
+    }
+    ~ToolkitOwnership()
+    {
+        if (owned) {
+            g_main_context_release(nullptr);
+        }
+    }
+    ToolkitOwnership(const ToolkitOwnership&) = delete;
+    ToolkitOwnership& operator=(const ToolkitOwnership&) = delete;
+
+    const bool owned;
 };
 
 // When an earlier program on the same X server has left GDK's findings on the root
@@ -99,20 +99,37 @@ bool startToolkit()
     return started;
 }
 
+int showAlert(const std::string& message, const AlertLauncherHooks* hooks)
+{
+    const ToolkitOwnership toolkit;
+    if (!toolkit.owned) {
+        return ALERT_TOOLKIT_BUSY;
+    }
+    const AlertEnd end(message, hooks);
+    ProcessExitGuard::stand();
+    const FatalErrorGuard fatalErrors;
+    DisplayLossGuard displayGuard(hooks != nullptr && hooks->glibLoadedBefore);
+    const bool started = startToolkit();
+    ProcessExitGuard::parkIfExiting();
+    if (!started) {
+        return -1;
+    }
+    ProcessExitGuard::stand();
+    displayGuard.watchOpenedDisplay();
+    WebViewDialog dialog;
+    const int shown = dialog.show(message);
+    ProcessExitGuard::parkIfExiting();
+    return shown == 0 ? 0 : -1;
 }
 
-extern "C" int webview_show_alert(const char* text, AlertDisplayLost displayLost, void* context) noexcept
+}
+
+extern "C" int webview_show_alert(const char* text, const AlertLauncherHooks* hooks) noexcept
 {
     try {
-        const std::string message(text);
-        FatalErrorGuard guard(message.c_str());
-        DisplayLossGuard displayGuard(displayLost, context);
-        if (!startToolkit()) {
-            return -1;
-        }
-        WebViewDialog dialog;
-        return dialog.show(message) == 0 ? 0 : -1;
+        return showAlert(std::string(text), hooks);
     } catch (...) {
+        ProcessExitGuard::parkIfExiting();
         return -1;
     }
 }

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -55,25 +56,46 @@ void writeToStandardError(const std::string& text)
     std::fflush(stderr);
 }
 
-// The error being shown, for the module to end when the alert's display goes away.
+// The error being shown, for the module to write and end when the alert cannot stay.
 struct ShownError {
     const std::string& text;
     const std::function<void()>& beforeEnd;
     const std::string& debugFile;
+    // The text reaches standard error once, whichever thread gets there first.
+    std::once_flag written;
 };
 
-// Called from inside Xlib's I/O error handler, which must not return (or from GDK's
-// log line of a lost Wayland compositor, after which GDK ends the process): the error
-// ends here as it would after a closed window, with the text on standard error, the
-// JVM's shutdown and its hooks. Xlib holds the display's lock meanwhile, so the
-// libraries' exit handlers are skipped: the GL library's joins its worker threads, and
-// one of them may be waiting for that lock.
+void writeShownText(void* context) noexcept
+{
+    ShownError& error = *static_cast<ShownError*>(context);
+    try {
+        std::call_once(error.written, [&error] { writeToStandardError(error.text); });
+    } catch (...) {
+    }
+}
+
+// Called on the alert's thread from inside the library that met the loss (Xlib's I/O
+// error handler, which must not return, or GDK's Wayland backend, which ends the process
+// next): the error ends here as it would after a closed window, with the text on
+// standard error, the JVM's shutdown, its hooks and the libraries' exit handlers.
 void endOnLostDisplay(void* context) noexcept
 {
-    const ShownError& error = *static_cast<const ShownError*>(context);
-    writeToStandardError(error.text);
+    ShownError& error = *static_cast<ShownError*>(context);
+    writeShownText(context);
     Debug::displayMessage(error.debugFile, "The alert window lost its display; the message goes to standard error");
-    ErrHandler::endShownErrorAtOnce(error.beforeEnd);
+    ErrHandler::endShownError(error.beforeEnd);
+}
+
+// The program may hold what GLib gives out once per process only when GLib was loaded
+// before the alert's module brings it in.
+bool glibAlreadyLoaded()
+{
+    void* glib = dlopen("libglib-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (glib == nullptr) {
+        return false;
+    }
+    dlclose(glib);
+    return true;
 }
 
 // True when the alert was shown and closed by the user; otherwise `why` says what
@@ -86,6 +108,7 @@ bool showAlert(ShownError& error, std::string& why)
         return false;
     }
     StackLimit::widenForTheRestOfTheProcess(TOOLKIT_STACK);
+    const bool glibLoadedBefore = glibAlreadyLoaded();
     const std::string module = executableFolder() + "/" + ALERT_MODULE_FILE;
     std::string reason;
     void* handle = LibraryFile::load(module, RTLD_NOW | RTLD_LOCAL, reason);
@@ -98,7 +121,13 @@ bool showAlert(ShownError& error, std::string& why)
         why = "The alert module " + module + " has no " + ALERT_ENTRY_SYMBOL + ": " + loaderError();
         return false;
     }
-    if (show(error.text.c_str(), &endOnLostDisplay, &error) != 0) {
+    const AlertLauncherHooks hooks{&writeShownText, &endOnLostDisplay, &error, glibLoadedBefore};
+    const int shown = show(error.text.c_str(), &hooks);
+    if (shown == ALERT_TOOLKIT_BUSY) {
+        why = "The alert window cannot be shown: another thread of the program runs the toolkit's main loop";
+        return false;
+    }
+    if (shown != 0) {
         why = "The alert window could not be shown or ended before it was closed";
         return false;
     }
@@ -111,11 +140,13 @@ void ErrHandler::display(const std::string& text, const std::function<void()>& b
 {
     try {
         std::string why;
-        ShownError error{text, beforeEnd, s_debugFile};
+        ShownError error{text, beforeEnd, s_debugFile, {}};
         if (showAlert(error, why)) {
             return;
         }
         Debug::displayMessage(s_debugFile, why + "; the message goes to standard error");
+        writeShownText(&error);
+        return;
     } catch (...) {
     }
     writeToStandardError(text);

@@ -140,7 +140,7 @@ TEST(AlertEntry, ReportsFailureInsteadOfThrowing)
 {
     // A null text cannot become the message: the C++ code under the entry throws.
     int result = 0;
-    EXPECT_NO_THROW(result = webview_show_alert(nullptr, nullptr, nullptr));
+    EXPECT_NO_THROW(result = webview_show_alert(nullptr, nullptr));
     EXPECT_NE(0, result);
 }
 

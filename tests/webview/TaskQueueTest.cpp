@@ -208,7 +208,7 @@ TEST(NoDisplay, AlertShowReturnsMinusOne)
         {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
-            std::_Exit(webview_show_alert("no display", nullptr, nullptr) == -1 ? 0 : 1);
+            std::_Exit(webview_show_alert("no display", nullptr) == -1 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
