@@ -25,10 +25,11 @@ class OnWayland(AlertTest):
     """Cases with compositors of their own; the class's X server serves the comparisons and the
     sessions that offer both."""
 
-    def open_alert_on(self, app, weston, display=None):
-        """Starts the launcher on the compositor (and the X server `display`, when given) and
-        waits until the alert's page is drawn. Returns (process, screenshot, layout)."""
-        process = app.start(display=display, env=weston.env())
+    def open_alert_on(self, app, weston, display=None, args=()):
+        """Starts the launcher with `args` on the compositor (and the X server `display`, when
+        given) and waits until the alert's page is drawn. Returns (process, screenshot,
+        layout)."""
+        process = app.start(*args, display=display, env=weston.env())
         self.addCleanup(guitest._kill_group, process.pid)
         shot, layout = self.wait_until_drawn(app, process, weston.screenshot)
         return process, shot, layout
