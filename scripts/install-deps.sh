@@ -32,10 +32,11 @@ CONSOLE_PACKAGES=(
 
 # The windowed launcher and the i386 builds and their tests (GTK 3 / WebKit2GTK / OpenSSL
 # headers, 32-bit libraries and JDK, a virtual X server, GTK 2 for the test of a Swing program
-# on the GTK look-and-feel, window automation and screenshots, a headless Wayland compositor
-# with its screenshot client for the alert on Wayland, user-mode emulation for i386 programs,
-# the openssl command that signs the test loaders, clang with libFuzzer and its sanitizer
-# runtimes, strace that counts the system calls of the jar folder walk).
+# on the GTK look-and-feel, JavaFX's jars and native libraries for the test of a program that
+# runs its own GTK loop beside the alert, window automation and screenshots, a headless Wayland
+# compositor with its screenshot client for the alert on Wayland, user-mode emulation for i386
+# programs, the openssl command that signs the test loaders, clang with libFuzzer and its
+# sanitizer runtimes, strace that counts the system calls of the jar folder walk).
 # Entries ending in ":i386" need the i386 architecture, which is added first when missing.
 WINDOWED_AND_I386_PACKAGES=(
   g++-multilib
@@ -47,6 +48,8 @@ WINDOWED_AND_I386_PACKAGES=(
   libwebkit2gtk-4.0-37:i386
   libjavascriptcoregtk-4.0-18:i386
   libgtk2.0-0
+  libopenjfx-java
+  libopenjfx-jni
   openjdk-17-jdk-headless:i386
   xvfb
   xdotool
