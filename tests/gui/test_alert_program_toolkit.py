@@ -40,6 +40,11 @@ def wait_until(process, done, timeout=guitest.TIMEOUT):
 
 SWING_MAIN = "guitest.app.SwingFrameThenThrow"
 
+# Under the sanitizers, GTK's accessibility bridge, which forks to start a session bus here
+# (there is none), can hang the child: the sanitizers' allocator is not fork-safe, and AWT's
+# threads allocate all the while. Without the sanitizers glibc's allocator is.
+SANITIZED_TOOLKIT = {"NO_AT_BRIDGE": "1"} if "ASAN_OPTIONS" in os.environ else None
+
 
 class SwingFrameBesideTheAlert(ServersOfTheirOwn):
     """The X server goes away at spread moments once the alert is up beside the program's Swing
@@ -61,7 +66,7 @@ class SwingFrameBesideTheAlert(ServersOfTheirOwn):
                     app.use_runtime()
                     app.copy(guitest.APP_JAR, "lib/app.jar")
                     app.configure("kavri.main.class=" + SWING_MAIN, "kavri.classpath.jars.dir=lib")
-                    process = app.start(display=xvfb.display)
+                    process = app.start(display=xvfb.display, env=SANITIZED_TOOLKIT)
                     self.addCleanup(guitest._kill_group, process.pid)
                     if xvfb.wait_for_window(guitest.ALERT_TITLE, process) is None:
                         self.fail("no alert window appeared: %r" % app.finish(process))
