@@ -70,7 +70,9 @@ class SwingFrameBesideTheAlert(ServersOfTheirOwn):
                     self.addCleanup(guitest._kill_group, process.pid)
                     if xvfb.wait_for_window(guitest.ALERT_TITLE, process) is None:
                         self.fail("no alert window appeared: %r" % app.finish(process))
-                    self.assertNotEqual([], xvfb.windows("Swing frame"), "the frame is not up")
+                    # setVisible has returned; the server may map the frame a moment later.
+                    if xvfb.wait_for_window("Swing frame", process, timeout=30) is None:
+                        self.fail("the frame is not up: %r" % app.finish(process))
                     time.sleep(moment)
                     xvfb.kill()
                     result = app.finish(process, timeout=RUN_TIMEOUT)
