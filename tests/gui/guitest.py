@@ -33,6 +33,7 @@ import ctypes.util
 import functools
 import glob
 import os
+import random
 import re
 import resource
 import shlex
@@ -488,7 +489,7 @@ def _kill_server(process, sig):
 # --- the virtual X server --------------------------------------------------------------------
 
 class Xvfb:
-    """A virtual X server on a display number it picks itself (-displayfd)."""
+    """A virtual X server on a display number of its own."""
 
     def __init__(self, width=1024, height=768):
         self.size = (width, height)
@@ -498,25 +499,36 @@ class Xvfb:
     def start(self):
         if shutil.which("Xvfb") is None:
             raise unittest.SkipTest("Xvfb is not installed")
+        # A display number of its own, drawn from a wide range: a server killed by a case frees
+        # its number at once, and the lowest free number (-displayfd alone) would go to the next
+        # server started meanwhile, where a launcher still on its way to the killed one would
+        # then open its alert.
+        for _ in range(20):
+            if self._start_on(random.randrange(100, 30000)):
+                return self.display
+        raise unittest.SkipTest("Xvfb did not start")
+
+    def _start_on(self, number):
+        """Starts the server on display `number`; False when it does not come up there."""
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+            ["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0",
              "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write_end)
-        number = b""
+        written = b""
         with os.fdopen(read_end, "rb") as reader:
-            while not number.endswith(b"\n"):
+            while not written.endswith(b"\n"):
                 chunk = reader.read(1)
                 if not chunk:
                     break
-                number += chunk
-        if not number.strip().isdigit():
+                written += chunk
+        if written.strip() != str(number).encode():
             self.stop()
-            raise unittest.SkipTest("Xvfb did not start")
-        self.display = ":" + number.strip().decode()
-        return self.display
+            return False
+        self.display = ":%d" % number
+        return True
 
     def stop(self):
         _stop_server(self.process)
