@@ -20,8 +20,8 @@ std::atomic<bool> alertParked{false};
 // Long enough for the exit handlers of a program's libraries to write out what they keep.
 constexpr unsigned EXIT_HANDLER_SECONDS = 5;
 // How long the exit waits for the alert's thread to stop; it may be inside the toolkit's
-// start, which is not interrupted.
-constexpr auto PARK_WAIT = std::chrono::seconds(3);
+// start, which is not interrupted and takes seconds on a busy machine.
+constexpr auto PARK_WAIT = std::chrono::seconds(10);
 
 [[noreturn]] void blockForGood()
 {
@@ -98,15 +98,14 @@ void ProcessExitGuard::onExit(int status, void*)
     if (!AlertEnd::up()) {
         return;
     }
+    if (!AlertEnd::ending() && !AlertEnd::onAlertThread()) {
+        // The program ends the process under the open alert: the text was not shown for good.
+        AlertEnd::writeText();
+        AlertEnd::runOnAlertThread(&parkAlertThread);
+        const auto deadline = std::chrono::steady_clock::now() + PARK_WAIT;
+        while (!alertParked.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     startExitDeadline(status);
-    if (AlertEnd::ending() || AlertEnd::onAlertThread()) {
-        return;
-    }
-    // The program ends the process under the open alert: the text was not shown for good.
-    AlertEnd::writeText();
-    AlertEnd::runOnAlertThread(&parkAlertThread);
-    const auto deadline = std::chrono::steady_clock::now() + PARK_WAIT;
-    while (!alertParked.load() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
