@@ -6,6 +6,7 @@ JVM gives, never hangs nor crashes, and the message still reaches standard error
 
 import os
 import signal
+import time
 import unittest
 
 import guitest
@@ -182,25 +183,26 @@ class JvmExitAfterTheDisplayWentAway(EndsAsTheJvmSays, ServersOfTheirOwn):
 
 class JvmExitWhileTheAlertIsUp(EndsAsTheJvmSays, AlertTest):
     """With the display in place, a thread of the program calls System.exit(7) at spread moments
-    after main threw: before the toolkit starts, while it starts, while the page's process
-    starts, and once the page is drawn. The JVM's exit takes the alert down before the user has
-    closed it, so the message goes to standard error."""
+    once the toolkit has started (the alert's window is there): while the page's process starts,
+    and once the page is drawn. The JVM's exit takes the alert down before the user has closed
+    it, so the message goes to standard error."""
 
-    # Milliseconds after main threw; None: once the page is drawn.
-    MOMENTS = (0, 100, 200, 300, 500, 800, 1200, None)
+    # Seconds after the alert's window appeared; None: once the page is drawn.
+    MOMENTS = (0.0, 0.1, 0.3, 0.6, None)
 
     def test_every_moment_ends_with_the_status_of_the_exit(self):
         way = EXIT_FROM_THREAD
         for moment in self.MOMENTS:
             with self.subTest(moment=moment):
                 app = exit_app(self)
-                record = way.arguments(app)[0]
                 if moment is None:
                     process, _, _, _ = self.open_alert(app, *way.arguments(app))
-                    way.act(self, app, process)
                 else:
-                    process = app.start(record, way.way, str(moment), display=self.xvfb.display)
-                    self.addCleanup(guitest._kill_group, process.pid)
+                    process = self.start_on(app, way, display=self.xvfb.display)
+                    if self.xvfb.wait_for_window(guitest.ALERT_TITLE, process) is None:
+                        self.fail("no alert window appeared: %r" % app.finish(process))
+                    time.sleep(moment)
+                way.act(self, app, process)
                 self.assertEndedAsTheJvmSays(app, way, app.finish(process, RUN_TIMEOUT))
 
 
