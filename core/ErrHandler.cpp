@@ -1,6 +1,5 @@
 #include "ErrHandler.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 

@@ -86,15 +86,13 @@ void endOnLostDisplay(void* context) noexcept
     ErrHandler::endShownError(error.beforeEnd);
 }
 
-// The program may hold what GLib gives out once per process only when GLib was loaded
-// before the alert's module brings it in.
-bool glibAlreadyLoaded()
+bool alreadyLoaded(const char* library)
 {
-    void* glib = dlopen("libglib-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (glib == nullptr) {
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) {
         return false;
     }
-    dlclose(glib);
+    dlclose(handle);
     return true;
 }
 
@@ -102,13 +100,15 @@ bool glibAlreadyLoaded()
 // stood in the way.
 bool showAlert(ShownError& error, std::string& why)
 {
-    if (dlopen(GTK2_LIBRARY, RTLD_LAZY | RTLD_NOLOAD) != nullptr) {
+    if (alreadyLoaded(GTK2_LIBRARY)) {
         why = std::string("The alert window cannot be shown: GTK 2 (") + GTK2_LIBRARY
             + ") is already loaded in the process";
         return false;
     }
     StackLimit::widenForTheRestOfTheProcess(TOOLKIT_STACK);
-    const bool glibLoadedBefore = glibAlreadyLoaded();
+    // The program may hold what GLib gives out once per process only when GLib was loaded
+    // before the alert's module brings it in.
+    const bool glibLoadedBefore = alreadyLoaded("libglib-2.0.so.0");
     const std::string module = executableFolder() + "/" + ALERT_MODULE_FILE;
     std::string reason;
     void* handle = LibraryFile::load(module, RTLD_NOW | RTLD_LOCAL, reason);
