@@ -164,6 +164,12 @@ def _text(data):
     return data.decode("utf-8", "surrogateescape")
 
 
+def touch(path):
+    """Makes an empty file: the release a test program waits for."""
+    with open(path, "w"):
+        pass
+
+
 def _remove_tree(path):
     for top, dirs, _ in os.walk(path):
         for d in dirs:

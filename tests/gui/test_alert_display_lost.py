@@ -73,8 +73,7 @@ class DisplayLost(ServersOfTheirOwn):
         self.assertIsNone(process.poll(), "the launcher did not wait for the worker: %r" % stderr)
         self.assertTrue(stderr.endswith(message), stderr)
         self.assertIsNone(content(record))
-        with open(release, "w"):
-            pass
+        guitest.touch(release)
         result = app.finish(process)
         self.assertEqual(1, result.status, result)
         labels, rest = guitest.split_timing(result.stdout)
@@ -304,8 +303,7 @@ class JvmFaultsWhileTheToolkitStarts(AlertTest):
         record = os.path.join(app.root, "record.txt")
         release = os.path.join(app.root, "release")
         process, window, _, _ = self.open_alert(app, record, release)
-        with open(release, "w"):
-            pass
+        guitest.touch(release)
         result = self.close_alert(app, process, window)
         self.assertEqual(1, result.status, result)
         self.assertEqual("worker finished, nulls seen\n", content(record), result)

@@ -34,11 +34,6 @@ def lines(path):
     return (content(path) or "").split("\n")
 
 
-def touch(path):
-    with open(path, "w"):
-        pass
-
-
 class OnServersOfTheirOwn(EndsWell, ServersOfTheirOwn, OnWayland):
     """Cases whose alerts open on an X server or a Wayland compositor of their own."""
 
@@ -106,7 +101,7 @@ class ProgramTakesTheLogWriter(OnServersOfTheirOwn):
                 release = os.path.join(app.root, "release")
                 process, _, window, _ = self.open_on("X", app, mode, record, release)
                 if released_by == BY_THE_FILE:
-                    touch(release)
+                    guitest.touch(release)
                     self.wait_for_line(app, process, record, program_line(released_by))
                 result = self.close_alert(app, process, window)
                 self.assertEndedWithTheProgramsLine(app, record, released_by, result)
@@ -127,7 +122,7 @@ class ProgramTakesTheLogWriter(OnServersOfTheirOwn):
         record = os.path.join(app.root, "record.txt")
         release = os.path.join(app.root, "release")
         process, weston, _, _ = self.open_on("Wayland", app, "writer-first", record, release)
-        touch(release)
+        guitest.touch(release)
         self.wait_for_line(app, process, record, program_line(BY_THE_FILE))
         weston.kill()
         result = app.finish(process)
@@ -152,7 +147,7 @@ class ProgramLogsGdksLostDisplayLine(OnServersOfTheirOwn):
                 release = os.path.join(app.root, "release")
                 process, server, window, picture = self.open_on(
                     desktop, app, "gdk-line-when-released", record, release)
-                touch(release)
+                guitest.touch(release)
                 self.wait_for_line(app, process, record, "logged")
                 # Whatever the line might set off has had time to.
                 time.sleep(2)

@@ -22,11 +22,6 @@ MESSAGE = thrown_message(MAIN)
 RUN_TIMEOUT = 60
 
 
-def touch(path):
-    with open(path, "w"):
-        pass
-
-
 class Way:
     """One way for the JVM to end the process by itself during the end: the program's
     arguments after the record file, what the test does once the message is out, the statuses
@@ -45,7 +40,7 @@ class Way:
     def act(self, test, app, process):
         """What the test does once the message is on standard error."""
         if self.release:
-            touch(os.path.join(app.root, "release"))
+            guitest.touch(os.path.join(app.root, "release"))
         if self.sig is not None:
             record = os.path.join(app.root, "record.txt")
             if not wait_until(process, lambda: "hook started\n" == content(record), RUN_TIMEOUT):

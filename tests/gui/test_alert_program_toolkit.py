@@ -134,8 +134,7 @@ class JavaFxStageBesideTheAlert(AlertTest):
                 self.assertEqual("stage shown\n", content(record))
                 self.assertNotEqual([], self.xvfb.windows(FX_TITLE), "the stage is not up")
                 self.assertEqual([], self.xvfb.windows(guitest.ALERT_TITLE))
-                with open(release, "w"):
-                    pass
+                guitest.touch(release)
                 result = app.finish(process, timeout=RUN_TIMEOUT)
                 self.assertEqual(1, result.status, result)
                 self.assertEqual("stage shown\nstage closed\nhook ran\n", content(record), result)
