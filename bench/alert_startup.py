@@ -10,8 +10,12 @@ text). Then it
 closes the window as a window manager does and checks the status 1. Prints median, minimum and
 maximum of both.
 
-Expects an existing build (build/bin/gui-launcher, build/bin/launcher-webview.so); it builds
-nothing itself.
+Several launchers can be compared in one run (--gui A --gui B, e.g. a build of another commit):
+their runs take turns. Each is copied into an application folder of its own together with what
+lies beside it for its alert (the alert program, or the alert module of earlier builds).
+
+Expects an existing build (build/bin/gui-launcher, build/bin/launcher-alert); it builds nothing
+itself.
 """
 
 import argparse
@@ -116,12 +120,26 @@ def start_xvfb():
     return server, ":" + number.strip().decode()
 
 
-def make_app(folder, gui, module, jdk):
+# What a windowed launcher needs beside it to show its alert: its alert program, or, in earlier
+# builds, its alert module.
+ALERT_FILES = ("launcher-alert", "launcher-webview.so")
+
+
+def alert_files(gui):
+    found = [os.path.join(os.path.dirname(gui), name) for name in ALERT_FILES]
+    found = [path for path in found if os.path.exists(path)]
+    if not found:
+        sys.exit("neither of %s beside %s" % (" and ".join(ALERT_FILES), gui))
+    return found
+
+
+def make_app(folder, gui, jdk):
     """An application folder whose main class is missing: the error comes after the JVM exists."""
     os.makedirs(folder)
     exe = os.path.join(folder, "alert")
     shutil.copy(gui, exe)
-    shutil.copy(module, os.path.join(folder, os.path.basename(module)))
+    for path in alert_files(gui):
+        shutil.copy2(path, os.path.join(folder, os.path.basename(path)))
     os.symlink(jdk, os.path.join(folder, "jre64"))
     with open(exe + ".lap", "w") as f:
         f.write("kavri.main.class=bench.NoSuchMain\n")
@@ -227,36 +245,41 @@ def one_run(x11, display_name, exe, timeout):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("-n", "--runs", type=int, default=10, help="timed runs (10)")
-    parser.add_argument("--warmup", type=int, default=1, help="untimed runs first (1)")
-    parser.add_argument("--gui", help="windowed launcher (build/bin/gui-launcher)")
-    parser.add_argument("--module", help="its alert module (launcher-webview.so beside --gui)")
+    parser.add_argument("-n", "--runs", type=int, default=10, help="timed runs of each (10)")
+    parser.add_argument("--warmup", type=int, default=1, help="untimed runs of each first (1)")
+    parser.add_argument("--gui", action="append",
+                        help="windowed launcher, repeatable (build/bin/gui-launcher)")
     parser.add_argument("--jdk", help="JDK 17 home (the machine's JDK 17)")
     parser.add_argument("--timeout", type=float, default=60, help="seconds one run may take (60)")
     args = parser.parse_args()
 
-    gui = common.find_launcher(args.gui or os.path.join(BIN, "gui-launcher"))
-    module = os.path.abspath(args.module or os.path.join(os.path.dirname(gui), "launcher-webview.so"))
-    if not os.path.exists(module):
-        sys.exit(f"alert module not found at {module} (pass --module PATH)")
+    guis = [common.find_launcher(gui) for gui in args.gui or [os.path.join(BIN, "gui-launcher")]]
     jdk = common.find_jdk(args.jdk)
     x11 = load_x11()
     tmp = tempfile.mkdtemp(prefix="launcher-alert-startup-")
     server, display_name = start_xvfb()
     try:
-        exe = make_app(os.path.join(tmp, "app"), gui, module, jdk)
+        exes = [make_app(os.path.join(tmp, "app%d" % n), gui, jdk) for n, gui in enumerate(guis)]
         for _ in range(args.warmup):
-            one_run(x11, display_name, exe, args.timeout)
-        mapped, drawn = [], []
+            for exe in exes:
+                one_run(x11, display_name, exe, args.timeout)
+        mapped = [[] for _ in exes]
+        drawn = [[] for _ in exes]
         for _ in range(args.runs):
-            m, d = one_run(x11, display_name, exe, args.timeout)
-            mapped.append(m * 1000.0)
-            drawn.append(d * 1000.0)
-        print(f"Alert after a missing main class, JDK {jdk}, {args.runs} runs under Xvfb")
-        print(f"  {gui} with {os.path.basename(module)}")
-        print(f"{'from the start to':<22} {'median ms':>10} {'min ms':>8} {'max ms':>8}")
+            for n, exe in enumerate(exes):
+                m, d = one_run(x11, display_name, exe, args.timeout)
+                mapped[n].append(m * 1000.0)
+                drawn[n].append(d * 1000.0)
+        print(f"Alert after a missing main class, JDK {jdk}, {args.runs} runs of each under Xvfb, "
+              "taking turns")
+        for n, gui in enumerate(guis):
+            beside = ", ".join(os.path.basename(path) for path in alert_files(gui))
+            print(f"  [{n}] {gui} with {beside}")
+        print(f"{'from the start to':<22} {'':>4} {'median ms':>10} {'min ms':>8} {'max ms':>8}")
         for name, values in (("window mapped", mapped), ("text drawn", drawn)):
-            print(f"{name:<22} {common.median(values):>10.1f} {min(values):>8.1f} {max(values):>8.1f}")
+            for n, times in enumerate(values):
+                print(f"{name:<22} {'[%d]' % n:>4} {common.median(times):>10.1f} {min(times):>8.1f} "
+                      f"{max(times):>8.1f}")
     finally:
         server.terminate()
         server.wait()

@@ -2,7 +2,7 @@
 """Start-up of the windowed launcher next to the console launcher and the JDK's own `java`.
 
 All three start the same Hello class from the same jar on the same JDK 17, each from its own
-application folder (gui-launcher with launcher-webview.so beside it, as installed). The runs are
+application folder (gui-launcher with launcher-alert beside it, as installed). The runs are
 interleaved, the order turning each round (gui, console, java; console, java, gui; ...), so that
 all three see the same machine state. Prints median, minimum and 90th percentile of the wall time
 and the median and largest peak resident set of each, then the windowed launcher's figures
@@ -10,7 +10,7 @@ against the console launcher's and the targets: a successful windowed start with
 console launcher's wall time, and a peak resident set within 3 MiB of it.
 
 Expects an existing build (build/bin/gui-launcher, build/bin/console-launcher,
-build/bin/launcher-webview.so); it builds nothing itself.
+build/bin/launcher-alert); it builds nothing itself.
 """
 
 import argparse
@@ -53,7 +53,7 @@ def main():
     parser.add_argument("-n", "--runs", type=int, default=40, help="runs of each command (40)")
     parser.add_argument("--warmup", type=int, default=3, help="untimed runs of each first (3)")
     parser.add_argument("--gui", help="windowed launcher (build/bin/gui-launcher)")
-    parser.add_argument("--module", help="its alert module (launcher-webview.so beside --gui)")
+    parser.add_argument("--alert", help="its alert program (launcher-alert beside --gui)")
     parser.add_argument("--console", help="console launcher (build/bin/console-launcher)")
     parser.add_argument("--jdk", help="JDK 17 home (the machine's JDK 17)")
     parser.add_argument("--check", action="store_true",
@@ -63,16 +63,16 @@ def main():
 
     gui = common.find_launcher(args.gui or os.path.join(BIN, "gui-launcher"))
     console = common.find_launcher(args.console or os.path.join(BIN, "console-launcher"))
-    module = os.path.abspath(args.module or os.path.join(os.path.dirname(gui), "launcher-webview.so"))
-    if not os.path.exists(module):
-        sys.exit(f"alert module not found at {module} (pass --module PATH)")
+    alert = os.path.abspath(args.alert or os.path.join(os.path.dirname(gui), "launcher-alert"))
+    if not os.path.exists(alert):
+        sys.exit(f"alert program not found at {alert} (pass --alert PATH)")
     jdk = common.find_jdk(args.jdk)
     tmp = tempfile.mkdtemp(prefix="launcher-gui-startup-")
     try:
         common.build_runner(tmp)
         jar = common.compile_hello(jdk, tmp, HELLO)
         commands = {
-            "gui": [make_app(os.path.join(tmp, "gui"), gui, jar, jdk, beside=[module])],
+            "gui": [make_app(os.path.join(tmp, "gui"), gui, jar, jdk, beside=[alert])],
             "console": [make_app(os.path.join(tmp, "console"), console, jar, jdk)],
             "java": [os.path.join(jdk, "bin", "java"), "-cp", jar, "Hello"],
         }
@@ -85,7 +85,7 @@ def main():
         walls, rss = common.interleaved_runs(commands, args.runs, args.warmup)
 
         print(f"Start-up of a Hello class, JDK {jdk}, {args.runs} interleaved runs each")
-        print(f"  gui:     {gui} (copied as {commands['gui'][0]}, with {os.path.basename(module)})")
+        print(f"  gui:     {gui} (copied as {commands['gui'][0]}, with {os.path.basename(alert)})")
         print(f"  console: {console} (copied as {commands['console'][0]})")
         print(f"  java:    {' '.join(commands['java'])}")
         print()

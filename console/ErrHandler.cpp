@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-// Standard output cannot go away under the text the way a display can: the error's
-// after-step stays with severeError.
-void ErrHandler::display(const std::string& text, const std::function<void()>&)
+void ErrHandler::display(const std::string& text)
 {
     const BrokenPipeGuard guard;
     std::fwrite(text.c_str(), 1, std::strlen(text.c_str()), stdout);

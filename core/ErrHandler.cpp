@@ -70,12 +70,7 @@ void ErrHandler::severeError(const std::string& detail)
 
 void ErrHandler::severeError(const std::string& detail, const std::function<void()>& beforeEnd)
 {
-    display(userText(detail), beforeEnd);
-    endShownError(beforeEnd);
-}
-
-void ErrHandler::endShownError(const std::function<void()>& beforeEnd)
-{
+    display(userText(detail));
     runBeforeEnd(beforeEnd);
     endAfterError();
 }

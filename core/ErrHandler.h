@@ -20,10 +20,7 @@ public:
     // The debug file, where the windowed launcher says why its alert could not be shown.
     static void setDebugFile(const std::string& fileName);
 
-    // `beforeEnd` is the after-step of the error whose text this shows. A display that
-    // cannot return (the windowed alert whose X server went away) ends the error itself
-    // through endShownError(beforeEnd); the other forms ignore it.
-    static void display(const std::string& text, const std::function<void()>& beforeEnd = {});
+    static void display(const std::string& text);
     static void showGenericErrorMessage();
     static void showErrorMessage(const std::string& text);
 
@@ -32,9 +29,6 @@ public:
     // As severeError(detail), with `beforeEnd` run once the text has been shown and
     // before the process ends; what it throws is dropped.
     [[noreturn]] static void severeError(const std::string& detail, const std::function<void()>& beforeEnd);
-    // What follows once an error's text has been shown: `beforeEnd` (when set; what it
-    // throws is dropped), then the end of the process.
-    [[noreturn]] static void endShownError(const std::function<void()>& beforeEnd);
 
     // Runs `operation`; a message it throws is shown as it is, any other failure
     // with the operation's fixed sentence. Either ends the process.

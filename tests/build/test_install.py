@@ -1,5 +1,5 @@
 """`cmake --install` puts the tree's deliverables into <prefix>/bin as a user would copy them
-into an application folder: the launcher executables and each windowed launcher's module."""
+into an application folder: the launcher executables and the windowed launcher's alert program."""
 
 import os
 import shlex

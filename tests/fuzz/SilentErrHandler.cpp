@@ -3,6 +3,6 @@
 // LAUNCHER_ERRORS_THROW), so nothing has to be shown.
 #include "ErrHandler.h"
 
-void ErrHandler::display(const std::string&, const std::function<void()>&)
+void ErrHandler::display(const std::string&)
 {
 }

@@ -1,9 +1,7 @@
 // The alert page with long and multi-line messages, in a real window of the alert's size on a
 // virtual X server: a script in the page scrolls the text box to every character in turn and
 // reports each one that cannot be brought into the box's visible area, each line break that
-// was folded, and any overlap of the text box with the buttons. And the module's entry, which
-// reports failure instead of letting an exception out.
-#include "AlertModule.h"
+// was folded, and any overlap of the text box with the buttons.
 #include "TestDisplay.h"
 #include "WebViewBase.h"
 #include "WebViewDialog.h"
@@ -135,13 +133,5 @@ INSTANTIATE_TEST_SUITE_P(Table, AlertText,
         TextCase{"FourHundredCharacterPath", longPath()},
         TextCase{"BlankLines", "first\n\n\nlast"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
-
-TEST(AlertEntry, ReportsFailureInsteadOfThrowing)
-{
-    // A null text cannot become the message: the C++ code under the entry throws.
-    int result = 0;
-    EXPECT_NO_THROW(result = webview_show_alert(nullptr, nullptr));
-    EXPECT_NE(0, result);
-}
 
 }

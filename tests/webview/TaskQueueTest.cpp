@@ -1,5 +1,4 @@
 // The window's task queue and page messages, with a real window on a virtual X server.
-#include "AlertModule.h"
 #include "TestDisplay.h"
 #include "WebViewBase.h"
 #include "WebViewDialog.h"
@@ -197,18 +196,6 @@ TEST(NoDisplay, CreateReturnsMinusOne)
             WebViewBase view([] { workerRan = true; });
             const int result = view.create("No display", "<p>x</p>", 100, 100, 0);
             std::_Exit(result == -1 && !workerRan && !taskRan ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-TEST(NoDisplay, AlertShowReturnsMinusOne)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            std::_Exit(webview_show_alert("no display", nullptr) == -1 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
