@@ -170,7 +170,7 @@ class FileKinds(LauncherTest):
             listener.bind(app.config)
 
         def link_to_regular_file(app):
-            app.write("real.lap", HEAD.decode() + "kavri.main.argument=through the link\n")
+            app.write_config(HEAD + b"kavri.main.argument=through the link\n", app.path("real.lap"))
             os.symlink("real.lap", app.config)
 
         not_opened = "Could not open file {config}"

@@ -88,7 +88,8 @@ class SignatureAccepted(SignedLoaderTest):
                 app = self.loader_app()
                 self.sign_loader(app)
                 with open(app.config, "wb") as f:
-                    f.write(b"kavri.main.class=guitest.app.Hello\n"
+                    f.write("".join(line + "\n" for line in guitest.EMULATOR_LINES).encode() +
+                            b"kavri.main.class=guitest.app.Hello\n"
                             b"kavri.helmgateloader.path=" + app.loader.encode() + b"\n"
                             b"kavri.helmgateloader.db=" + db + b"\n"
                             b"kavri.main.argument=" + configured + b"\n")
