@@ -33,10 +33,14 @@ CONSOLE_PACKAGES=(
 # The windowed launcher and the i386 builds and their tests (GTK 3 / WebKit2GTK / OpenSSL
 # headers, 32-bit libraries and JDK, a virtual X server, GTK 2 for the test of a Swing program
 # on the GTK look-and-feel, JavaFX's jars and native libraries for the test of a program that
-# runs its own GTK loop beside the alert, window automation and screenshots, a headless Wayland
-# compositor with its screenshot client for the alert on Wayland, user-mode emulation for i386
-# programs, the openssl command that signs the test loaders, clang with libFuzzer and its
-# sanitizer runtimes, strace that counts the system calls of the jar folder walk).
+# runs its own GTK loop beside the alert, SWT's jar and native libraries (its Cairo library too,
+# which its display needs and apt only recommends) for the tests of SWT programs beside the
+# alert, window automation and screenshots, a headless Wayland compositor with its screenshot
+# client for the alert on Wayland, user-mode emulation for i386 programs, the openssl command
+# that signs the test loaders, clang with libFuzzer and its sanitizer runtimes, strace that
+# counts the system calls of the jar folder walk).
+# fonts-noto-core brings Noto Sans, the sans-serif font of many desktops: the tests compare
+# the alert's pages under it as well as under the machine's default fonts.
 # Entries ending in ":i386" need the i386 architecture, which is added first when missing.
 WINDOWED_AND_I386_PACKAGES=(
   g++-multilib
@@ -50,11 +54,15 @@ WINDOWED_AND_I386_PACKAGES=(
   libgtk2.0-0
   libopenjfx-java
   libopenjfx-jni
+  libswt-gtk-4-java
+  libswt-gtk-4-jni
+  libswt-cairo-gtk-4-jni
   openjdk-17-jdk-headless:i386
   xvfb
   xdotool
   imagemagick
   weston
+  fonts-noto-core
   qemu-user
   openssl
   clang

@@ -1,5 +1,10 @@
-"""Finding the elements of the alert in a screenshot of its window."""
+"""Finding the elements of the alert in a screenshot of its window, comparing two pictures of its
+page, and the font sets the comparisons run under."""
 
+import os
+import shutil
+import subprocess
+import tempfile
 import time
 
 import guitest
@@ -19,6 +24,8 @@ class Layout:
         self.box = bounding_box(image.points(lambda r, g, b: (r, g, b) == GREY))
         self.icon = self.primary = self.secondary = self.text = None
         self.text_pixels = self.buttons = 0
+        # The blue pixels of the icon and of each button.
+        self.icon_pixels = self.primary_pixels = self.secondary_pixels = 0
         self.primary_fill = self.secondary_face = 0.0
         if self.box is None:
             return
@@ -30,8 +37,10 @@ class Layout:
                                              box[2] + left + 1, box[3] + top + 1)
 
         # The icon: the information circle at the left of the box.
-        self.icon = moved(bounding_box([p for p in inside.points(
-            lambda r, g, b: near((r, g, b), ICON_BLUE, 12)) if p[0] < 120]))
+        circle = [p for p in inside.points(lambda r, g, b: near((r, g, b), ICON_BLUE, 12))
+                  if p[0] < 120]
+        self.icon = moved(bounding_box(circle))
+        self.icon_pixels = len(circle)
         if self.icon is None:
             return
         below = self.icon[3] + 2
@@ -42,9 +51,11 @@ class Layout:
         groups = _column_groups(blue)
         if len(groups) >= 1:
             self.primary = bounding_box(groups[0])
+            self.primary_pixels = len(groups[0])
             self.primary_fill = len(groups[0]) / float(width(self.primary) * height(self.primary))
         if len(groups) >= 2:
             self.secondary = bounding_box(groups[1])
+            self.secondary_pixels = len(groups[1])
             face = image.crop(self.secondary[0], self.secondary[1], width(self.secondary),
                               height(self.secondary))
             self.secondary_face = len(face.points(lambda r, g, b: (r, g, b) == WHITE)) \
@@ -84,6 +95,148 @@ def _column_groups(points, gap=5):
     if current:
         groups.append(current)
     return groups
+
+
+def grown(box, by):
+    return (box[0] - by, box[1] - by, box[2] + by, box[3] + by)
+
+
+def inside(point, box):
+    return box[0] <= point[0] <= box[2] and box[1] <= point[1] <= box[3]
+
+
+def differing_points(a, b):
+    """(x, y) of the pixels that differ between two pictures of one size."""
+    return [(i // 3 % a.width, i // 3 // a.width) for i in range(0, len(a.pixels), 3)
+            if a.pixels[i:i + 3] != b.pixels[i:i + 3]]
+
+
+# --- comparing two pictures of the page ----------------------------------------------------
+# Two pictures of the page under one font set may still be drawn with other font settings (GTK
+# takes hinting and anti-aliasing from the X server on X and from the desktop on Wayland): a
+# label's width then rounds to the other pixel, which moves its button's edges by one, the
+# icon sits on the text's line (its middle at half the font's x-height), and the glyphs are
+# drawn otherwise. A page that is clipped, moved or missing a part differs by more.
+
+# Pixels each edge of the icon and the buttons may move (the grey box depends on no font).
+EDGE_SLACK = 2
+# Pixels each edge of the message may move: the rounding of every glyph's width adds up.
+TEXT_EDGE_SLACK = 6
+# The least ratio between the two counts of the icon's or a button's blue pixels, and between
+# those of the message's pixels.
+BLUE_PIXELS_RATIO = 0.9
+TEXT_PIXELS_RATIO = 0.75
+# The buttons' shadow reaches this far beyond them.
+SHADOW = 3
+
+
+def _box_apart(name, expected, found, slack):
+    """A description of how far the box `found` lies from `expected`; None within `slack`
+    pixels per edge."""
+    if expected is None or found is None:
+        return None if expected == found else "%s at %r, expected at %r" % (name, found, expected)
+    apart = max(abs(a - b) for a, b in zip(expected, found))
+    if apart <= slack:
+        return None
+    return "%s at %r, expected at %r: %d pixels apart" % (name, found, expected, apart)
+
+
+def _counts_apart(name, expected, found, ratio):
+    if min(expected, found) >= ratio * max(expected, found):
+        return None
+    return "%d %s, expected %d" % (found, name, expected)
+
+
+def page_differences(expected, found):
+    """How the picture of the page `found` differs from `expected` (pictures of the window, of
+    one size) beyond what font settings change by themselves: descriptions, none when they
+    agree. The grey box lies where it lies in `expected`, the icon and the buttons within
+    EDGE_SLACK pixels per edge with their blue pixels within BLUE_PIXELS_RATIO, the message
+    about where it lies with about as many pixels, and every other pixel is the same."""
+    if (found.width, found.height) != (expected.width, expected.height):
+        return ["a picture of %dx%d, expected %dx%d"
+                % (found.width, found.height, expected.width, expected.height)]
+    was, now = Layout(expected), Layout(found)
+    problems = [_box_apart("box", was.box, now.box, 0)]
+    problems += [_box_apart(name, getattr(was, name), getattr(now, name), EDGE_SLACK)
+                 for name in ("icon", "primary", "secondary")]
+    problems += [_counts_apart("blue pixels of the " + name, getattr(was, name + "_pixels"),
+                               getattr(now, name + "_pixels"), BLUE_PIXELS_RATIO)
+                 for name in ("icon", "primary", "secondary")]
+    problems += [_box_apart("text", was.text, now.text, TEXT_EDGE_SLACK),
+                 _counts_apart("text pixels", was.text_pixels, now.text_pixels,
+                               TEXT_PIXELS_RATIO)]
+    # What the font may move: the icon, the buttons with their shadow, the message.
+    movable = [grown(box, by) for box, by in ((was.icon, EDGE_SLACK),
+                                              (was.primary, SHADOW + EDGE_SLACK),
+                                              (was.secondary, SHADOW + EDGE_SLACK),
+                                              (was.text, TEXT_EDGE_SLACK)) if box]
+    elsewhere = [p for p in differing_points(expected, found)
+                 if not any(inside(p, box) for box in movable)]
+    if elsewhere:
+        problems.append("%d pixels differ outside the icon, the message and the buttons, at "
+                        "%r..." % (len(elsewhere), elsewhere[:10]))
+    problems = [p for p in problems if p]
+    return problems + ["expected %r" % was, "found    %r" % now] if problems else []
+
+
+# --- the font sets the page comparisons run under -----------------------------------------
+# Besides the machine's default fonts, each of these families picked for sans-serif: Noto Sans,
+# the default of many desktops, and DejaVu Sans, the default where Noto is not installed. The
+# page asks for no font of its own, so it is drawn in sans-serif.
+PREFERRED_SANS = ("Noto Sans", "DejaVu Sans")
+# (name of the run, the family it picks; None: the machine's default fonts)
+FONT_RUNS = [("default fonts", None)] + [(family, family) for family in PREFERRED_SANS]
+
+_PREFERRING = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">%s</include>
+  <match target="pattern">
+    <test name="family"><string>sans-serif</string></test>
+    <edit name="family" mode="prepend_first" binding="strong"><string>%s</string></edit>
+  </match>
+</fontconfig>
+"""
+
+
+def _fc(*args, env=None):
+    done = subprocess.run(list(args), env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (" ".join(args), done.stderr))
+    return done.stdout
+
+
+def sans_serif_family(env=None):
+    """The family fontconfig takes for sans-serif in the environment `env` (this process's when
+    None)."""
+    return _fc("fc-match", "-f", "%{family[0]}", "sans-serif", env=env)
+
+
+def font_environment(test, family):
+    """The variables under which the alert draws its page with `family` for sans-serif: a
+    fontconfig file of the case's own that reads the machine's configuration and then puts the
+    family first. None: the machine's default fonts, no variable. Skips the case when the family
+    is not installed, or when the machine's default fonts pick it already (that run covers it)."""
+    if family is None:
+        return {}
+    if shutil.which("fc-match") is None:
+        test.skipTest("fc-match is not installed, so the font cannot be picked")
+    if not _fc("fc-list", family, "family").strip():
+        test.skipTest("%s is not installed" % family)
+    if sans_serif_family() == family:
+        test.skipTest("the machine's default fonts pick %s for sans-serif already" % family)
+    folder = tempfile.mkdtemp(prefix="fonts-")
+    test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+    config = os.path.join(folder, "fonts.conf")
+    with open(config, "w") as f:
+        f.write(_PREFERRING % (os.environ.get("FONTCONFIG_FILE") or "/etc/fonts/fonts.conf",
+                               family))
+    env = {"FONTCONFIG_FILE": config}
+    picked = sans_serif_family(dict(os.environ, **env))
+    test.assertEqual(family, picked, "the fontconfig file of the case does not pick its family")
+    return env
 
 
 def centre(box):

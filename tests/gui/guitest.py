@@ -5,10 +5,8 @@ Settings come from the environment (the CMake file of this folder sets them):
 
   GUI_LAUNCHER        the gui-launcher executable
   CONSOLE_LAUNCHER    the console-launcher executable of the same build
-  WEBVIEW_MODULE      the alert module (launcher-webview.so, launcher-webview32.so in the i386
-                      build), copied beside every copy of the launcher
-  MODULE_WITHOUT_ALERT  a shared library without the alert entry
-  MODULE_OTHER_WORD_SIZE  a shared library built for the other word size
+  ALERT_PROGRAM       the alert program (launcher-alert, launcher-alert32 in the i386 build),
+                      copied beside every copy of the launcher
   JDK_HOME            the Java home the application folders run on
   JDK_HOMES           ":"-separated Java homes of the launcher's word size, for the cases that
                       run on each of them (default: JDK_HOME alone)
@@ -56,9 +54,7 @@ def _required(name):
 
 LAUNCHER = _required("GUI_LAUNCHER")
 CONSOLE_LAUNCHER = _required("CONSOLE_LAUNCHER")
-WEBVIEW_MODULE = _required("WEBVIEW_MODULE")
-MODULE_WITHOUT_ALERT = _required("MODULE_WITHOUT_ALERT")
-MODULE_OTHER_WORD_SIZE = _required("MODULE_OTHER_WORD_SIZE")
+ALERT_PROGRAM = _required("ALERT_PROGRAM")
 JDK_HOME = _required("JDK_HOME")
 JDKS = [h for h in os.environ.get("JDK_HOMES", "").split(":") if h] or [JDK_HOME]
 JAVA_DIR = _required("GUI_JAVA_DIR")
@@ -87,8 +83,8 @@ def _word_size(path):
         return {1: 32, 2: 64}[f.read(5)[4]]
 
 
-# The alert module's name for the launcher's word size.
-MODULE_NAME = "launcher-webview32.so" if _word_size(LAUNCHER) == 32 else "launcher-webview.so"
+# The alert program's name for the launcher's word size.
+ALERT_PROGRAM_NAME = "launcher-alert32" if _word_size(LAUNCHER) == 32 else "launcher-alert"
 ALERT_TITLE = "Minimal example"
 # The alert's web process as /proc names it (cut to 15 characters).
 WEB_PROCESS_NAME = "WebKitWebProces"
@@ -191,10 +187,10 @@ class Result:
 
 class App:
     """A fresh application folder ROOT/<folder>/launcher (a copy of `launcher`, the windowed
-    launcher unless named) with the alert module beside it and the configuration file
+    launcher unless named) with the alert program beside it and the configuration file
     launcher.lap."""
 
-    def __init__(self, test, folder="app", module=True, launcher=LAUNCHER):
+    def __init__(self, test, folder="app", alert=True, launcher=LAUNCHER):
         self.test = test
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="gui-"))
         test.addCleanup(_remove_tree, self.root)
@@ -202,8 +198,8 @@ class App:
         os.makedirs(self.dir)
         self.exe = os.path.join(self.dir, "launcher")
         shutil.copy2(launcher, self.exe)
-        if module:
-            shutil.copy2(WEBVIEW_MODULE, os.path.join(self.dir, MODULE_NAME))
+        if alert:
+            shutil.copy2(ALERT_PROGRAM, os.path.join(self.dir, ALERT_PROGRAM_NAME))
         self.config = self.exe + ".lap"
         self.debug_file = os.path.join(self.root, "debug.txt")
 
@@ -301,9 +297,8 @@ def _so_far(stream):
     return _text(os.pread(fd, os.fstat(fd).st_size, 0))
 
 
-def session_stack_limits(session):
-    """(command name, soft stack limit in bytes or "unlimited") of each process of a session,
-    such as a launcher started by start() and the processes it started, sorted."""
+def processes():
+    """(pid, command name, state, parent pid, session) of every process, as /proc tells them."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -311,31 +306,62 @@ def session_stack_limits(session):
         try:
             with open("/proc/%s/stat" % entry) as f:
                 stat = f.read()
-            # The command name may hold blanks and parentheses: the fields after it are plain.
-            if int(stat[stat.rindex(")") + 2:].split()[3]) != session:
-                continue
-            with open("/proc/%s/limits" % entry) as f:
+        except OSError:
+            continue  # ended meanwhile
+        # The command name may hold blanks and parentheses: the fields after it are plain.
+        fields = stat[stat.rindex(")") + 2:].split()
+        found.append((int(entry), stat[stat.index("(") + 1:stat.rindex(")")], fields[0],
+                      int(fields[1]), int(fields[3])))
+    return found
+
+
+def alert_programs(session=None, parent=None):
+    """The pids of the alert programs that still run (an orphan nobody reaps stays a zombie,
+    which runs no more) in a session, such as a launcher started by start() and what it
+    started, or started by the process `parent`."""
+    # /proc cuts command names to 15 characters.
+    name = ALERT_PROGRAM_NAME[:15]
+    return [pid for pid, command, state, ppid, sid in processes()
+            if command == name and state != "Z"
+            and (session is None or sid == session) and (parent is None or ppid == parent)]
+
+
+def session_stack_limits(session):
+    """(command name, soft stack limit in bytes or "unlimited") of each process of a session,
+    such as a launcher started by start() and the processes it started, sorted."""
+    found = []
+    for pid, name, _, _, sid in processes():
+        if sid != session:
+            continue
+        try:
+            with open("/proc/%d/limits" % pid) as f:
                 limits = f.read()
         except OSError:
             continue  # ended meanwhile
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
         soft = re.search(r"^Max stack size\s+(\S+)", limits, re.MULTILINE).group(1)
         found.append((name, int(soft) if soft.isdigit() else soft))
     return sorted(found)
 
 
 def _thread_stacks(pid):
-    """Where each thread of a process that hangs is, when gdb is at hand to say it."""
+    """Where each thread of a launcher that hangs is, and each thread of the alert programs of
+    its session, when gdb is at hand to say it."""
     if shutil.which("gdb") is None:
         return "(no gdb to show the threads' stacks)"
-    try:
-        done = subprocess.run(["gdb", "-batch", "-nx", "-p", str(pid), "-ex", "thread apply all bt 40"],
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    except subprocess.TimeoutExpired:
-        return "(gdb did not finish)"
-    lines = [line for line in _text(done.stdout).split("\n")
-             if line.startswith(("Thread ", "#"))]
-    return "--- threads\n" + "\n".join(lines)[-12000:]
+    told = []
+    for who, each in [("launcher", pid)] + [("alert program", alert)
+                                            for alert in alert_programs(session=pid)]:
+        try:
+            done = subprocess.run(["gdb", "-batch", "-nx", "-p", str(each), "-ex",
+                                   "thread apply all bt 40"],
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            told.append("--- threads of the %s %d: gdb did not finish" % (who, each))
+            continue
+        lines = [line for line in _text(done.stdout).split("\n")
+                 if line.startswith(("Thread ", "#"))]
+        told.append("--- threads of the %s %d\n" % (who, each) + "\n".join(lines)[-12000:])
+    return "\n".join(told)
 
 
 def _kill_group(pid):
@@ -349,8 +375,8 @@ def _kill_group(pid):
 class GuiTest(unittest.TestCase):
     maxDiff = None
 
-    def app(self, folder="app", module=True, launcher=LAUNCHER):
-        return App(self, folder, module, launcher)
+    def app(self, folder="app", alert=True, launcher=LAUNCHER):
+        return App(self, folder, alert, launcher)
 
 
 
@@ -579,7 +605,10 @@ class Xvfb:
         return tuple(int(v) for v in position.groups() + size.groups())
 
     def click(self, x, y):
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        # xdotool's --sync waits for the pointer to move, some 15 s in vain when it is there
+        # already (an earlier case on this server clicked the same button).
+        if not self.xdotool("getmouselocation").stdout.startswith("x:%d y:%d " % (x, y)):
+            self.xdotool("mousemove", "--sync", str(x), str(y))
         self.xdotool("click", "1")
 
     def screenshot(self):
@@ -776,12 +805,19 @@ class Image:
 
     def points(self, test):
         """(x, y) of every pixel whose colour passes test."""
+        # A page holds few colours: test each once.
+        passes = {}
         found = []
+        pixels = self.pixels
         for y in range(self.height):
             row = y * self.width * 3
             for x in range(self.width):
                 at = row + x * 3
-                if test(self.pixels[at], self.pixels[at + 1], self.pixels[at + 2]):
+                colour = pixels[at:at + 3]
+                verdict = passes.get(colour)
+                if verdict is None:
+                    verdict = passes[colour] = bool(test(*colour))
+                if verdict:
                     found.append((x, y))
         return found
 

@@ -9,12 +9,13 @@ import signal
 import time
 import unittest
 
+import alert
 import guitest
 from alert import AlertTest
 from test_program_end import CALL_FAILED, THROWER, THROWN, content
 
-# Preloaded into the launcher: the connection to the X server is cut when the process asks the
-# server about the extension named by LOSE_DISPLAY_AT.
+# Preloaded into the launcher and its alert program: the connection to the X server is cut when
+# the process asks the server about the extension named by LOSE_DISPLAY_AT.
 DISPLAY_LOST_AT = guitest._required("DISPLAY_LOST_AT")
 
 
@@ -216,9 +217,10 @@ class DisplayLostAtAQuestion(EndsWell, ServersOfTheirOwn):
 
 
 class LibraryExitHandlers(EndsWell, ServersOfTheirOwn):
-    """The end met inside Xlib runs while Xlib holds the display's lock. A library's exit handler
-    that waits for a thread using that display (the GL library's joins its workers) would wait
-    there for good, so that end runs no exit handler of the libraries."""
+    """The alert program meets its lost display inside Xlib, which holds the display's lock. A
+    library's exit handler that waits for a thread using that display (the GL library's joins its
+    workers) would wait there for good, so the alert program ends without the exit handlers of
+    its libraries, and the launcher's end follows."""
 
     def test_an_exit_handler_that_waits_for_the_display(self):
         for road in ROADS:
@@ -239,10 +241,10 @@ BUSY_SHUTDOWN = "guitest.app.BusyShutdown"
 
 
 class JavaShutdownWhereTheToolkitStarts(EndsWell, ServersOfTheirOwn):
-    """The connection breaks while the toolkit starts, so the launcher's end runs on the alert's
-    thread from inside the toolkit's start: the JVM's shutdown there runs a lot of Java code
-    (2000 allocating hooks, a long delete-on-exit list, an allocating daemon thread, a small young
-    generation), and every fault the JVM takes in it must reach the JVM. On each JDK."""
+    """The connection breaks while the alert's toolkit starts, so the launcher's end follows at
+    once: the JVM's shutdown runs a lot of Java code (2000 allocating hooks, a long delete-on-exit
+    list, an allocating daemon thread, a small young generation), and every fault the JVM takes
+    in it must reach the JVM. On each JDK."""
 
     # Questions asked while the toolkit starts (Xlib connecting, GDK opening the display),
     # before the GL probe.
@@ -270,28 +272,34 @@ class JavaShutdownWhereTheToolkitStarts(EndsWell, ServersOfTheirOwn):
                     self.assertEqual(1, result.stderr.count(road.message(app)), result)
 
 
-class OpenGlProbeChangesNoPixel(AlertTest):
+class OpenGlProbeChangesNoPixel(ServersOfTheirOwn):
     """On a fresh server GDK probes OpenGL while it opens the display; on a server that an earlier
-    program probed, the launcher makes the probe itself. The page is drawn the same either way."""
+    program probed, the first window that draws with OpenGL makes it. The page is drawn the same
+    either way, to the pixel, under each font set (both pictures are drawn with the same fonts
+    and settings, so nothing may differ). Each font set has a server of its own."""
 
     def test_same_pixels_with_either_probe(self):
-        app = self.app()
-        pictures = []
-        for server in ("fresh", "probed"):
-            self.assertEqual(server == "probed", self.xvfb.has_atom("GDK_VISUALS"), server)
-            process, window, (x, y, width, height), _ = self.open_alert(app)
-            pictures.append(self.xvfb.screenshot().crop(x, y, width, height))
-            self.assertEqual(1, self.close_alert(app, process, window).status)
-        fresh, probed = pictures
-        self.assertEqual((fresh.width, fresh.height), (probed.width, probed.height))
-        differing = sum(1 for a, b in zip(fresh.pixels, probed.pixels) if a != b)
-        self.assertEqual(0, differing, "bytes that differ between the two pictures")
+        for fonts, family in alert.FONT_RUNS:
+            with self.subTest(fonts=fonts):
+                env = alert.font_environment(self, family)
+                self.xvfb = self.server()
+                app = self.app()
+                pictures = []
+                for server in ("fresh", "probed"):
+                    self.assertEqual(server == "probed", self.xvfb.has_atom("GDK_VISUALS"),
+                                     server)
+                    process, window, (x, y, width, height), _ = self.open_alert(app, env=env)
+                    pictures.append(self.xvfb.screenshot().crop(x, y, width, height))
+                    self.assertEqual(1, self.close_alert(app, process, window).status)
+                fresh, probed = pictures
+                self.assertEqual((fresh.width, fresh.height), (probed.width, probed.height))
+                differing = sum(1 for a, b in zip(fresh.pixels, probed.pixels) if a != b)
+                self.assertEqual(0, differing, "bytes that differ between the two pictures")
 
 
 class JvmFaultsWhileTheToolkitStarts(AlertTest):
-    """While the toolkit starts, the launcher catches the faults of the thread that starts it;
-    the JVM's own faults in its other threads (safepoint polls, null checks in compiled code)
-    still reach the JVM."""
+    """While the alert's toolkit starts and is up, the JVM's own faults in its threads (safepoint
+    polls, null checks in compiled code) reach the JVM."""
 
     def test_the_jvm_keeps_its_own_faults(self):
         app = self.app()

@@ -117,7 +117,7 @@ class ProgramTakesTheLogWriter(OnServersOfTheirOwn):
                 self.assertEndedWithTheProgramsLine(app, record, BY_THE_SHUTDOWN, result)
 
     def test_on_wayland_the_compositor_goes_away(self):
-        # GLib was in the process before the alert: the writer stays the program's.
+        # The program holds GLib's writer of its own process.
         app = self.program_app(GLIB_LOG)
         record = os.path.join(app.root, "record.txt")
         release = os.path.join(app.root, "release")
@@ -133,9 +133,9 @@ class ProgramTakesTheLogWriter(OnServersOfTheirOwn):
 
 class ProgramLogsGdksLostDisplayLine(OnServersOfTheirOwn):
     """A program thread logs, through GLib's structured log, the very line GDK logs when it has
-    lost its display, while the alert is up; the program has no writer of its own, so on Wayland
-    the launcher holds GLib's writer. The alert stays up, and ends as usual: on X once closed, on
-    Wayland once the compositor goes away (with the message on standard error)."""
+    lost its display, while the alert is up; the alert program holds GLib's writer of its own
+    process. The alert stays up, and ends as usual: on X once closed, on Wayland once the
+    compositor goes away (with the message on standard error)."""
 
     road = Road("main threw", detail=GLIB_LOG_ROAD.detail, record_after="logged\nhook ran\n")
 

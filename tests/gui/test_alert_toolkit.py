@@ -1,57 +1,55 @@
-"""A Java program that has loaded a toolkit itself before it fails: Swing's GTK look-and-feel
-loads GTK 2 on this JDK, beside which the alert's GTK 3 cannot start. The message must still
-reach the user and the process end with status 1, never hang."""
+"""A Swing program on the GTK look-and-feel, which loads GTK into the program's process: GTK 2
+on this JDK by its own choice, when asked for, and for the look-and-feel Swing names as the
+system's on a GNOME desktop; GTK 3 when asked for. The alert is drawn by a process of its own,
+whatever GTK the program's process holds: it is shown in each case, and closing it ends the
+launcher with status 1 and nothing of the message on standard error. A frame on the GTK 3
+look-and-feel that the program opens while the alert is up paints all the while."""
 
 import unittest
 
 import guitest
-from alert import AlertTest
+from test_alert_program_toolkit import ProgramToolkitTest, thrown_message
 
 MAIN = "guitest.app.GtkLookAndFeelThenThrow"
-# Long enough for the JVM and the toolkit to start; a launcher that hangs is stopped here.
-RUN_TIMEOUT = 90
 
 
-def thrown_text():
-    return guitest.error_text("Error occured while calling main method in Java class "
-                              + MAIN.replace(".", "/"))
+class ToolkitInTheProcess(ProgramToolkitTest):
 
-
-class ToolkitInTheProcess(AlertTest):
-
-    def gtk_app(self, *options):
+    def gtk_app(self, main, *options):
         app = self.app()
         app.use_runtime()
         app.copy(guitest.APP_JAR, "lib/app.jar")
-        app.configure("kavri.main.class=" + MAIN, "kavri.classpath.jars.dir=lib", *options,
+        app.configure("kavri.main.class=" + main, "kavri.classpath.jars.dir=lib", *options,
                       debug=True)
         return app
 
-    def test_gtk2_in_the_process_sends_the_message_to_standard_error(self):
-        # (name, JVM options): the JDK's own choice of GTK, and GTK 2 asked for.
-        for name, options in [("default GTK version", ()),
-                              ("GTK 2 asked for", ("-Djdk.gtk.version=2",))]:
+    def test_the_alert_is_shown_beside_the_gtk_look_and_feel(self):
+        # (name, JVM options, program arguments, environment, whether GTK 2 is loaded)
+        for name, options, args, env, gtk2 in [
+                ("default GTK version", (), (), None, True),
+                ("GTK 2 asked for", ("-Djdk.gtk.version=2",), (), None, True),
+                # Swing takes the GTK look-and-feel for the system's on GNOME alone.
+                ("system look-and-feel", (), ("system",), {"XDG_CURRENT_DESKTOP": "GNOME"}, True),
+                ("GTK 3 asked for", ("-Djdk.gtk.version=3",), (), None, False)]:
             with self.subTest(name):
-                app = self.gtk_app(*options)
-                result = app.run(display=self.xvfb.display, timeout=RUN_TIMEOUT)
+                app = self.gtk_app(MAIN, *options)
+                process, window, _, layout = self.open_alert(app, *args, env=env)
+                self.assertGreater(layout.text_pixels, 500, layout)
+                result = self.close_alert(app, process, window)
                 self.assertIn("gtk.laf=GTK\n", result.stdout, result)
-                self.assertIn("gtk2.loaded=true\n", result.stdout, result)
+                self.assertIn("gtk2.loaded=%s\n" % str(gtk2).lower(), result.stdout, result)
                 self.assertEqual(1, result.status, result)
-                self.assertIn("java.lang.IllegalStateException", result.stderr, result)
-                self.assertTrue(result.stderr.endswith("\n" + thrown_text() + "\n"), result)
-                self.assertIn("The alert window cannot be shown: GTK 2 (libgtk-x11-2.0.so.0) is "
-                              "already loaded in the process; the message goes to standard error",
-                              result.debug, result)
-                self.assertEqual([], self.xvfb.windows(guitest.ALERT_TITLE))
+                self.assertNotIn(thrown_message(MAIN), result.stderr, result)
+                fallbacks = [line for line in result.debug or [] if "standard error" in line]
+                self.assertEqual([], fallbacks, result)
 
-    def test_gtk3_in_the_process_still_shows_the_alert(self):
-        app = self.gtk_app("-Djdk.gtk.version=3")
-        process, window, _, layout = self.open_alert(app)
-        self.assertGreater(layout.text_pixels, 500, layout)
-        result = self.close_alert(app, process, window)
-        self.assertIn("gtk2.loaded=false\n", result.stdout, result)
-        self.assertEqual(1, result.status, result)
-        self.assertNotIn(thrown_text(), result.stderr, result)
+    def test_a_gtk3_frame_paints_while_the_alert_is_up(self):
+        main = "guitest.app.GtkFrameAfterThrow"
+        app = self.gtk_app(main, "-Djdk.gtk.version=3")
+        self.assertEqual(["frame painted laf=GTK gtk=3", "frame disposed", "hook ran"],
+                         self.check_started_beside_the_alert(
+                             app, main, "frame painted laf=GTK gtk=3", "Swing GTK frame",
+                             "primary"))
 
 
 if __name__ == "__main__":

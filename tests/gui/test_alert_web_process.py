@@ -14,6 +14,7 @@ WEB_PROCESS_EXITS = guitest._required("WEB_PROCESS_EXITS")
 
 
 def children(pid):
+    """The processes `pid` has started."""
     found = []
     try:
         tasks = os.listdir("/proc/%d/task" % pid)
@@ -25,6 +26,14 @@ def children(pid):
                 found += [int(c) for c in f.read().split()]
         except FileNotFoundError:
             pass
+    return found
+
+
+def descendants(pid):
+    """The processes `pid` has started, and theirs."""
+    found = []
+    for child in children(pid):
+        found += [child] + descendants(child)
     return found
 
 
@@ -50,8 +59,9 @@ class WebProcessEnds(AlertTest):
     def test_web_process_killed_while_the_alert_is_shown(self):
         app = self.app()
         process, window, _, _ = self.open_alert(app)
-        web = [c for c in children(process.pid) if command_name(c) == guitest.WEB_PROCESS_NAME]
-        self.assertEqual(1, len(web), [(c, command_name(c)) for c in children(process.pid)])
+        # The alert program's web process.
+        web = [c for c in descendants(process.pid) if command_name(c) == guitest.WEB_PROCESS_NAME]
+        self.assertEqual(1, len(web), [(c, command_name(c)) for c in descendants(process.pid)])
         os.kill(web[0], signal.SIGKILL)
         result = app.finish(process)
         self.expect_message_on_standard_error(app, result)

@@ -142,9 +142,9 @@ class BrokenPipe(guitest.GuiTest):
 
     def test_error_still_ends_with_status_one(self):
         # The message falls back to standard error, which cannot take it either.
-        for module in (False, True):
-            with self.subTest(module_beside_the_launcher=module):
-                app = self.app(module=module)
+        for alert in (False, True):
+            with self.subTest(alert_program_beside_the_launcher=alert):
+                app = self.app(alert=alert)
                 result = self.run_into_broken_pipe(app, "stderr")
                 self.assertEqual(1, result.status, result)
 

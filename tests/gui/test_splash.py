@@ -76,7 +76,7 @@ class SplashClosesAtTheFirstWindow(guitest.GuiTest):
                 xvfb = guitest.Xvfb()
                 xvfb.start()
                 self.addCleanup(xvfb.stop)
-                app = self.app(launcher=launcher, module=launcher == guitest.LAUNCHER)
+                app = self.app(launcher=launcher, alert=launcher == guitest.LAUNCHER)
                 app.copy(APP_JAR, "lib/app.jar")
                 image = app.path("splash.png")
                 write_splash(image)

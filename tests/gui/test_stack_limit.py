@@ -17,7 +17,7 @@ SMALL_LIMITS = (32 * KIB, 48 * KIB, 64 * KIB)
 ALERT_LIMITS = (64 * KIB, 96 * KIB, 128 * KIB)
 # -Xss0 (and -XX:ThreadStackSize=0) leaves the JVM its default size.
 ZERO_SIZE_LIMITS = (64 * KIB, 128 * KIB)
-# The soft limit the launcher and the processes of its alert run with, within the hard limit.
+# The soft limit the processes of the alert run with, within the hard limit.
 TOOLKIT_STACK = 8 << 20
 HELLO = "guitest.app.Hello"
 MISSING = "guitest.app.Missing"
@@ -101,9 +101,9 @@ class SmallSoftStackLimit(AlertTest):
 
 
 class AlertOnEveryRoad(AlertTest, SignedLoaderTest):
-    """Whether the error comes before the JVM exists or after, the launcher and every process
-    its alert starts run with the toolkit's stack limit: the alert is drawn and its button ends
-    the process."""
+    """Whether the error comes before the JVM exists or after, the alert program and every
+    process it starts run with the toolkit's stack limit, while the launcher keeps the limit it
+    was started with: the alert is drawn and its button ends the process."""
     all_cases_sign = False
 
     def setUp(self):
@@ -126,7 +126,9 @@ class AlertOnEveryRoad(AlertTest, SignedLoaderTest):
                     limits = guitest.session_stack_limits(process.pid)
                     commands = [command for command, _ in limits]
                     self.assertIn(guitest.WEB_PROCESS_NAME, commands, limits)
-                    self.assertEqual([(command, widened) for command in commands], limits)
+                    self.assertIn(guitest.ALERT_PROGRAM_NAME, commands, limits)
+                    self.assertEqual([(command, limit if command == "launcher" else widened)
+                                      for command in commands], limits)
                     result = self.click_button(app, process, geometry, layout.primary)
                     self.assertEqual(1, result.status, result)
                     # The message was in the alert; standard error holds at most the JVM's

@@ -1,9 +1,10 @@
-/* Preloaded into the windowed launcher: its X server seems to go away at the moment the
+/* Preloaded into the windowed launcher and its alert program: the X server seems to go away at the moment the
    process asks it about the extension named by LOSE_DISPLAY_AT (for example "MIT-SHM"),
    whether through Xlib or through xcb, as when the server ends just then. The connection
    is shut down before the answer is read, so the asker sees what a dead server gives.
    The web view's own processes run as usual. With EXIT_HANDLER_USES_DISPLAY set, the
-   launcher's process also gets an exit handler that waits for a thread using its display. */
+   process that talks to the display also gets an exit handler that waits for a thread using
+   it. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -16,8 +17,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-/* The libraries come in with the alert module, which is opened with RTLD_LOCAL: the real
-   functions are looked up in them by name. */
+/* The real functions are looked up by name in the libraries the process has loaded. */
 static void* real_function(const char* library, const char* name)
 {
     void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
@@ -45,8 +45,8 @@ static int lose_display_here(const char* name, int length)
     return wanted != NULL && (int)strlen(wanted) == length && memcmp(wanted, name, (size_t)length) == 0;
 }
 
-/* With EXIT_HANDLER_USES_DISPLAY set, the launcher's process gets an exit handler like a GL
-   library's: it waits for a thread of its own that talks to the launcher's display. */
+/* With EXIT_HANDLER_USES_DISPLAY set, the process gets an exit handler like a GL library's: it
+   waits for a thread of its own that talks to the process's display. */
 static Display* display_at_exit = NULL;
 
 static void* use_display(void* unused)

@@ -5,8 +5,6 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.concurrent.CountDownLatch;
 import javafx.application.Platform;
-import javafx.scene.Scene;
-import javafx.scene.control.Label;
 import javafx.stage.Stage;
 
 /**
@@ -29,10 +27,7 @@ public final class FxStageThenThrow {
         CountDownLatch shown = new CountDownLatch(1);
         Stage[] stage = new Stage[1];
         Platform.startup(() -> {
-            stage[0] = new Stage();
-            stage[0].setTitle("JavaFX stage");
-            stage[0].setScene(new Scene(new Label("The program's own window"), 240, 120));
-            stage[0].show();
+            stage[0] = FxCornerStage.show();
             Record.append(record, "stage shown");
             shown.countDown();
         });
