@@ -1,6 +1,5 @@
 package guitest.app;
 
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 
@@ -38,7 +37,7 @@ public final class ExitDuringEnd {
                 Thread exiter = new Thread(() -> {
                     // From the moment main has thrown: its thread has ended then.
                     joinQuietly(main);
-                    waitFor(args[2]);
+                    Release.awaitMillisOrFile(args[2]);
                     System.exit(7);
                 }, "exiter");
                 exiter.setDaemon(false);
@@ -66,20 +65,6 @@ public final class ExitDuringEnd {
         }
     }
 
-    private static void waitFor(String when) {
-        try {
-            if (when.matches("[0-9]+")) {
-                Thread.sleep(Long.parseLong(when));
-            } else {
-                Path release = Paths.get(when);
-                while (!Files.exists(release)) {
-                    Thread.sleep(POLL_MILLIS);
-                }
-            }
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-        }
-    }
 
     /** The name of the thread the JVM starts to handle a signal ("SIGTERM handler"). */
     private static String signalHandlerThread() {

@@ -3,7 +3,6 @@ package guitest.app;
 import java.awt.EventQueue;
 import java.awt.Frame;
 import java.awt.Label;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 
@@ -27,7 +26,6 @@ import java.nio.file.Paths;
  * Prints "ExitWork started" just before the throw.
  */
 public final class ExitWork {
-    private static final long POLL_MILLIS = 20;
     private static final int EXIT_STATUS = 7;
 
     private ExitWork() {
@@ -55,13 +53,13 @@ public final class ExitWork {
                 case "exit-when":
                     startThread("exiter", () -> {
                         joinQuietly(main);
-                        waitFor(value);
+                        Release.awaitMillisOrFile(value);
                         System.exit(EXIT_STATUS);
                     });
                     break;
                 case "hold-until":
                     startThread("holder", () -> {
-                        waitFor(value);
+                        Release.awaitMillisOrFile(value);
                         Record.append(record, "thread released");
                     });
                     break;
@@ -107,22 +105,6 @@ public final class ExitWork {
     private static void joinQuietly(Thread thread) {
         try {
             thread.join();
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-        }
-    }
-
-    /** Waits a number of milliseconds, or else until the file of that name exists. */
-    private static void waitFor(String when) {
-        try {
-            if (when.matches("[0-9]+")) {
-                Thread.sleep(Long.parseLong(when));
-            } else {
-                Path release = Paths.get(when);
-                while (!Files.exists(release)) {
-                    Thread.sleep(POLL_MILLIS);
-                }
-            }
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }
