@@ -13,36 +13,17 @@ from alert import AlertTest
 WEB_PROCESS_EXITS = guitest._required("WEB_PROCESS_EXITS")
 
 
-def children(pid):
-    """The processes `pid` has started."""
-    found = []
-    try:
-        tasks = os.listdir("/proc/%d/task" % pid)
-    except FileNotFoundError:
-        return found
-    for task in tasks:
-        try:
-            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
-                found += [int(c) for c in f.read().split()]
-        except FileNotFoundError:
-            pass
-    return found
-
-
 def descendants(pid):
-    """The processes `pid` has started, and theirs."""
-    found = []
-    for child in children(pid):
-        found += [child] + descendants(child)
-    return found
-
-
-def command_name(pid):
-    try:
-        with open("/proc/%d/comm" % pid) as f:
-            return f.read().strip()
-    except FileNotFoundError:
-        return ""
+    """(pid, command name) of the processes `pid` has started, and of theirs."""
+    table = guitest.processes()
+    found, parents = [], {pid}
+    while True:
+        more = [(child, name) for child, name, _, parent, _ in table
+                if parent in parents and (child, name) not in found]
+        if not more:
+            return found
+        found += more
+        parents.update(child for child, _ in more)
 
 
 class WebProcessEnds(AlertTest):
@@ -60,8 +41,9 @@ class WebProcessEnds(AlertTest):
         app = self.app()
         process, window, _, _ = self.open_alert(app)
         # The alert program's web process.
-        web = [c for c in descendants(process.pid) if command_name(c) == guitest.WEB_PROCESS_NAME]
-        self.assertEqual(1, len(web), [(c, command_name(c)) for c in descendants(process.pid)])
+        started = descendants(process.pid)
+        web = [child for child, name in started if name == guitest.WEB_PROCESS_NAME]
+        self.assertEqual(1, len(web), started)
         os.kill(web[0], signal.SIGKILL)
         result = app.finish(process)
         self.expect_message_on_standard_error(app, result)
