@@ -84,6 +84,9 @@ def _word_size(path):
 
 
 # The alert program's name for the launcher's word size.
+# How long an alert program may go on after its launcher's process ended (it then writes the
+# message and ends): a page still starting under a sanitizer takes a few seconds to answer.
+ALERT_PROGRAM_ENDS = 15
 ALERT_PROGRAM_NAME = "launcher-alert32" if _word_size(LAUNCHER) == 32 else "launcher-alert"
 ALERT_TITLE = "Minimal example"
 # The alert's web process as /proc names it (cut to 15 characters).
@@ -262,6 +265,10 @@ class App:
             self.test.fail("launcher did not finish within %ss\n--- stdout\n%s\n--- stderr\n%s\n%s"
                            % (timeout, self.stdout_so_far()[-3000:], self.stderr_so_far()[-3000:],
                               stacks))
+        else:
+            # An alert program whose launcher ended under it writes the message after that end:
+            # killing it at once would lose what it was about to write.
+            _wait_for_alert_programs(process.pid, ALERT_PROGRAM_ENDS)
         finally:
             _kill_group(process.pid)
         outputs = []
@@ -324,6 +331,13 @@ def alert_programs(session=None, parent=None):
     return [pid for pid, command, state, ppid, sid in processes()
             if command == name and state != "Z"
             and (session is None or sid == session) and (parent is None or ppid == parent)]
+
+
+def _wait_for_alert_programs(session, within):
+    """Waits up to `within` seconds until no alert program of `session` runs."""
+    deadline = time.monotonic() + within
+    while alert_programs(session=session) and time.monotonic() < deadline:
+        time.sleep(0.02)
 
 
 def session_stack_limits(session):
