@@ -1,8 +1,8 @@
 #include "Debug.h"
 
 #include "BrokenPipeGuard.h"
+#include "WriteAll.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,16 +23,7 @@ void Debug::displayMessage(const std::string& fileName, const std::string& messa
     line += '\n';
     // A FIFO whose reader has gone fails the write instead of ending the launch.
     const BrokenPipeGuard guard;
-    for (std::string::size_type written = 0; written < line.size();) {
-        const ssize_t count = write(file, line.data() + written, line.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        written += static_cast<std::string::size_type>(count);
-    }
+    writeAll(file, line.data(), line.size());
     close(file);
 }
 

@@ -1,5 +1,6 @@
 #include "StackLimit.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +163,29 @@ StackLimit::StackLimit(const std::vector<std::string>& options, std::optional<ui
             + " of the " + std::to_string(*wanted) + " bytes " + (asked ? "-Xss asks for" : "the JVM gives a thread by default")
             + ": " + shortBy + " allows no more";
     }
+}
+
+void StackLimit::widenForTheRestOfTheProcess(uint64_t bytes)
+{
+    // Only the hard limit bounds it, not the space below this thread's stack: that stack
+    // grows no further than the space allows whatever the limit, and the processes started
+    // from now on inherit the limit whole.
+    struct rlimit original;
+    if (getrlimit(RLIMIT_STACK, &original) == 0) {
+        raiseSoftLimit(original, withinHardLimit(original, bytes));
+    }
+    // The C library sized the threads it starts by default from the soft limit the
+    // process was started with.
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0) {
+        return;
+    }
+    std::size_t size = 0;
+    if (pthread_attr_getstacksize(&attributes, &size) == 0 && size < bytes
+        && pthread_attr_setstacksize(&attributes, static_cast<std::size_t>(bytes)) == 0) {
+        pthread_setattr_default_np(&attributes);
+    }
+    pthread_attr_destroy(&attributes);
 }
 
 StackLimit::~StackLimit()

@@ -29,6 +29,12 @@ public:
     // empty otherwise.
     const std::string& note() const { return m_note; }
 
+    // For the rest of the process, the soft stack limit, which the processes started
+    // from now on inherit, and the stack size of the threads started from now on are at
+    // least `bytes` (the limit within the hard limit), so that libraries written for the
+    // usual limits, such as a window toolkit, run under a small soft limit too.
+    static void widenForTheRestOfTheProcess(uint64_t bytes);
+
     // The stack size in bytes that the JVM takes from the last -Xss option among
     // `options`; none without such an option, when its size is zero (the JVM's default
     // then) or when the JVM would refuse its value.

@@ -4,20 +4,19 @@
 // cannot stay ends the process at once, with the text written out, so that no exit handler
 // of the toolkit's libraries runs after a lost display.
 #include "AlertProgram.h"
+#include "StackLimit.h"
 #include "WebViewDialog.h"
+#include "WriteAll.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <glib.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -28,32 +27,13 @@ namespace {
 // The toolkit, the threads it starts and the web engine's processes, which inherit the
 // limit, are written for the soft stack limit most systems start programs with; under a
 // limit of a few pages they overflow it or hang.
-constexpr rlim_t TOOLKIT_STACK = rlim_t(8) << 20;
+constexpr uint64_t TOOLKIT_STACK = uint64_t(8) << 20;
 
-// The text with its line end, for the ends that write it.
+// The text with its line end, for the ends that write it, in one write: the web engine's
+// processes share standard error and write their own lines there.
 std::string line;
 // The first end to come writes the text; a fault met on the way out adds nothing.
 std::atomic_flag ending = ATOMIC_FLAG_INIT;
-
-void widenStack()
-{
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < TOOLKIT_STACK) {
-        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? TOOLKIT_STACK : std::min(TOOLKIT_STACK, limit.rlim_max);
-        setrlimit(RLIMIT_STACK, &limit);
-    }
-    // The C library sized the threads it starts by default from the limit at the start.
-    pthread_attr_t attributes;
-    if (pthread_getattr_default_np(&attributes) != 0) {
-        return;
-    }
-    size_t size = 0;
-    if (pthread_attr_getstacksize(&attributes, &size) == 0 && size < TOOLKIT_STACK
-        && pthread_attr_setstacksize(&attributes, TOOLKIT_STACK) == 0) {
-        pthread_setattr_default_np(&attributes);
-    }
-    pthread_attr_destroy(&attributes);
-}
 
 bool readText(std::string& text)
 {
@@ -70,25 +50,6 @@ bool readText(std::string& text)
     }
 }
 
-// One write for the text and its line end: the web engine's processes share standard
-// error and write their own lines there.
-void writeText()
-{
-    const char* data = line.data();
-    size_t size = line.size();
-    while (size > 0) {
-        const ssize_t written = write(STDERR_FILENO, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-}
-
 void answer(char outcome)
 {
     while (send(ALERT_CHANNEL, &outcome, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
@@ -98,7 +59,7 @@ void answer(char outcome)
 [[noreturn]] void endNotShown()
 {
     if (!ending.test_and_set()) {
-        writeText();
+        writeAll(STDERR_FILENO, line.data(), line.size());
         answer(ALERT_TEXT_WRITTEN);
     }
     _exit(1);
@@ -177,7 +138,7 @@ GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize c
 gboolean onLauncherGone(gint, GIOCondition, gpointer)
 {
     if (!ending.test_and_set()) {
-        writeText();
+        writeAll(STDERR_FILENO, line.data(), line.size());
     }
     _exit(1);
 }
@@ -201,7 +162,7 @@ int main(int argc, char** argv)
     text.resize(std::strlen(text.c_str()));
     line = text + '\n';
     catchFaults();
-    widenStack();
+    StackLimit::widenForTheRestOfTheProcess(TOOLKIT_STACK);
     if (argc > 1 && argv[1][0] != '\0') {
         g_set_prgname(argv[1]);
     }

@@ -1,6 +1,8 @@
 #include "AlertProcess.h"
 
 #include "AlertProgram.h"
+#include "BrokenPipeGuard.h"
+#include "WriteAll.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -91,18 +93,9 @@ int spawn(pid_t& pid, const std::string& program, const std::string& launcherNam
 // dropped, and its end tells the outcome.
 void sendText(int fd, const std::string& text)
 {
-    const char* data = text.data();
-    size_t size = text.size();
-    while (size > 0) {
-        const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent <= 0) {
-            break;
-        }
-        data += sent;
-        size -= static_cast<size_t>(sent);
+    {
+        const BrokenPipeGuard guard;
+        writeAll(fd, text.data(), text.size());
     }
     shutdown(fd, SHUT_WR);
 }
