@@ -3,7 +3,6 @@ package guitest.app;
 import java.awt.BorderLayout;
 import java.awt.Graphics;
 import java.nio.file.Path;
-import java.nio.file.Paths;
 import javax.swing.JFrame;
 import javax.swing.JLabel;
 import javax.swing.JProgressBar;
@@ -29,39 +28,27 @@ public final class GtkFrameAfterThrow {
     }
 
     public static void main(String[] args) throws Exception {
-        Path record = Paths.get(args[0]);
-        Path alertUp = Paths.get(args[1]);
-        Path end = Paths.get(args[2]);
-        Runtime.getRuntime().addShutdownHook(new Thread(() -> Record.append(record, "hook ran")));
         UIManager.setLookAndFeel("com.sun.java.swing.plaf.gtk.GTKLookAndFeel");
-        Thread shower = new Thread(() -> {
-            try {
-                Release.await(alertUp);
-                JFrame[] frame = new JFrame[1];
-                Timer[] timer = new Timer[1];
-                SwingUtilities.invokeAndWait(() -> {
-                    CountingBar bar = new CountingBar(record);
-                    frame[0] = new JFrame("Swing GTK frame");
-                    frame[0].add(new JLabel("The program's own window"), BorderLayout.NORTH);
-                    frame[0].add(bar, BorderLayout.CENTER);
-                    frame[0].setBounds(0, 0, 240, 120);
-                    frame[0].setVisible(true);
-                    timer[0] = new Timer(TICK_MILLIS,
-                        e -> bar.setValue((bar.getValue() + 1) % 100));
-                    timer[0].start();
-                });
-                Release.await(end);
-                SwingUtilities.invokeAndWait(() -> {
-                    timer[0].stop();
-                    frame[0].dispose();
-                });
-                Record.append(record, "frame disposed");
-            } catch (Throwable e) {
-                Record.append(record, "failed: " + e);
-            }
-        }, "frame-shower");
-        shower.setDaemon(false);
-        shower.start();
+        UnderTheAlert.start(args, "frame-shower", (record, end) -> {
+            JFrame[] frame = new JFrame[1];
+            Timer[] timer = new Timer[1];
+            SwingUtilities.invokeAndWait(() -> {
+                CountingBar bar = new CountingBar(record);
+                frame[0] = new JFrame("Swing GTK frame");
+                frame[0].add(new JLabel("The program's own window"), BorderLayout.NORTH);
+                frame[0].add(bar, BorderLayout.CENTER);
+                frame[0].setBounds(0, 0, 240, 120);
+                frame[0].setVisible(true);
+                timer[0] = new Timer(TICK_MILLIS, e -> bar.setValue((bar.getValue() + 1) % 100));
+                timer[0].start();
+            });
+            Release.await(end);
+            SwingUtilities.invokeAndWait(() -> {
+                timer[0].stop();
+                frame[0].dispose();
+            });
+            Record.append(record, "frame disposed");
+        });
         throw new IllegalStateException("thrown by guitest.app.GtkFrameAfterThrow");
     }
 

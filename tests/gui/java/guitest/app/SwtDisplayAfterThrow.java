@@ -1,7 +1,5 @@
 package guitest.app;
 
-import java.nio.file.Path;
-import java.nio.file.Paths;
 import org.eclipse.swt.widgets.Display;
 
 /**
@@ -18,26 +16,15 @@ public final class SwtDisplayAfterThrow {
     }
 
     public static void main(String[] args) {
-        Path record = Paths.get(args[0]);
-        Path alertUp = Paths.get(args[1]);
-        Path end = Paths.get(args[2]);
-        Runtime.getRuntime().addShutdownHook(new Thread(() -> Record.append(record, "hook ran")));
-        Thread swt = new Thread(() -> {
+        UnderTheAlert.start(args, "swt-thread", (record, end) -> {
+            Display display = new Display();
             try {
-                Release.await(alertUp);
-                Display display = new Display();
-                try {
-                    SwtShell.run(display, record, end);
-                } finally {
-                    display.dispose();
-                }
-                Record.append(record, "display disposed");
-            } catch (Throwable e) {
-                Record.append(record, "failed: " + e);
+                SwtShell.run(display, record, end);
+            } finally {
+                display.dispose();
             }
-        }, "swt-thread");
-        swt.setDaemon(false);
-        swt.start();
+            Record.append(record, "display disposed");
+        });
         throw new IllegalStateException("thrown by guitest.app.SwtDisplayAfterThrow");
     }
 }
