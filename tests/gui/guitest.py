@@ -84,10 +84,10 @@ def _word_size(path):
 
 
 # The alert program's name for the launcher's word size.
-# How long an alert program may go on after its launcher's process ended (it then writes the
-# message and ends): a page still starting under a sanitizer takes a few seconds to answer.
-ALERT_PROGRAM_ENDS = 15
 ALERT_PROGRAM_NAME = "launcher-alert32" if _word_size(LAUNCHER) == 32 else "launcher-alert"
+# How long an alert program may go on after its launcher's process ended (it then writes the
+# message and ends): a page still starting, under a sanitizer on a busy machine, answers late.
+ALERT_PROGRAM_ENDS = 15
 ALERT_TITLE = "Minimal example"
 # The alert's web process as /proc names it (cut to 15 characters).
 WEB_PROCESS_NAME = "WebKitWebProces"
@@ -384,6 +384,16 @@ def _kill_group(pid):
         os.killpg(pid, signal.SIGKILL)
     except (ProcessLookupError, PermissionError):
         pass
+
+
+def jar_app(test, main, *lines, jar=APP_JAR, home=None, debug=False):
+    """An app of `test` that runs `main` from `jar` (lib/app.jar, in the jar folder) on the
+    runtime at `home` (the default JDK unless named), with these further configuration lines."""
+    app = test.app()
+    app.use_runtime(home)
+    app.copy(jar, "lib/app.jar")
+    app.configure("kavri.main.class=" + main, "kavri.classpath.jars.dir=lib", *lines, debug=debug)
+    return app
 
 
 class GuiTest(unittest.TestCase):

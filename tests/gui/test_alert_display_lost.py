@@ -259,11 +259,8 @@ class JavaShutdownWhereTheToolkitStarts(EndsWell, ServersOfTheirOwn):
             for extension in self.QUESTIONS:
                 with self.subTest(jdk=home, extension=extension):
                     xvfb = self.server()
-                    app = self.app()
-                    app.use_runtime(home)
-                    app.copy(guitest.APP_JAR, "lib/app.jar")
-                    app.configure("kavri.main.class=" + BUSY_SHUTDOWN,
-                                  "kavri.classpath.jars.dir=lib", "-XX:+UseSerialGC", "-Xmn2m")
+                    app = guitest.jar_app(self, BUSY_SHUTDOWN, "-XX:+UseSerialGC", "-Xmn2m",
+                                          home=home)
                     record = os.path.join(app.root, "record.txt")
                     process = self.start(road, app, record, xvfb.display,
                                          lose_display_at(extension))
@@ -302,12 +299,8 @@ class JvmFaultsWhileTheToolkitStarts(AlertTest):
     polls, null checks in compiled code) reach the JVM."""
 
     def test_the_jvm_keeps_its_own_faults(self):
-        app = self.app()
-        app.use_runtime()
-        app.copy(guitest.APP_JAR, "lib/app.jar")
-        app.configure("kavri.main.class=guitest.app.FaultingWorker", "kavri.classpath.jars.dir=lib",
-                      # A small young generation: collections, and their stops, every few rounds.
-                      "-Xmn2m")
+        # A small young generation: collections, and their stops, every few rounds.
+        app = guitest.jar_app(self, "guitest.app.FaultingWorker", "-Xmn2m")
         record = os.path.join(app.root, "record.txt")
         release = os.path.join(app.root, "release")
         process, window, _, _ = self.open_alert(app, record, release)

@@ -39,12 +39,7 @@ class OnServersOfTheirOwn(EndsWell, ServersOfTheirOwn, OnWayland):
 
     def program_app(self, main):
         """An app that runs `main` of app.jar with the test programs' JNI library at hand."""
-        app = self.app()
-        app.use_runtime()
-        app.copy(guitest.APP_JAR, "lib/app.jar")
-        app.configure("kavri.main.class=" + main, "kavri.classpath.jars.dir=lib",
-                      "-Dguitest.natives=" + PROGRAM_NATIVES)
-        return app
+        return guitest.jar_app(self, main, "-Dguitest.natives=" + PROGRAM_NATIVES)
 
     def open_on(self, desktop, app, *args):
         """Starts the launcher with `args` on a display server of the case's own, an X server

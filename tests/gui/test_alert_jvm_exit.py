@@ -70,11 +70,7 @@ WAYS = [
 
 
 def exit_app(test):
-    app = test.app()
-    app.use_runtime()
-    app.copy(guitest.APP_JAR, "lib/app.jar")
-    app.configure("kavri.main.class=" + MAIN, "kavri.classpath.jars.dir=lib")
-    return app
+    return guitest.jar_app(test, MAIN)
 
 
 class SignalsReachTheJvm:

@@ -35,11 +35,7 @@ TOOLKIT_LIBRARIES = ("libgtk", "libgdk", "libwebkit2gtk", "libjavascriptcoregtk"
 def state_app(test, *config_lines):
     """An app that runs ProcessState with the test programs' JNI library (and `config_lines`),
     and its record and release files."""
-    app = test.app()
-    app.use_runtime()
-    app.copy(guitest.APP_JAR, "lib/app.jar")
-    app.configure("kavri.main.class=" + MAIN, "kavri.classpath.jars.dir=lib",
-                  "-Dguitest.natives=" + PROGRAM_NATIVES, *config_lines)
+    app = guitest.jar_app(test, MAIN, "-Dguitest.natives=" + PROGRAM_NATIVES, *config_lines)
     return app, os.path.join(app.root, "record.txt"), os.path.join(app.root, "release")
 
 

@@ -48,12 +48,7 @@ RUN_TIMEOUT = 90
 
 def exit_work_app(test, *options):
     """An app that runs ExitWork with its JNI library at hand, with these JVM option lines."""
-    app = test.app()
-    app.use_runtime()
-    app.copy(guitest.APP_JAR, "lib/app.jar")
-    app.configure("kavri.main.class=" + MAIN, "kavri.classpath.jars.dir=lib",
-                  "-Dguitest.exitwork=" + EXIT_WORK_NATIVES, *options)
-    return app
+    return guitest.jar_app(test, MAIN, "-Dguitest.exitwork=" + EXIT_WORK_NATIVES, *options)
 
 
 def java_command(*options):

@@ -70,10 +70,7 @@ class SwingFrameBesideTheAlert(ServersOfTheirOwn):
             for round_ in range(self.ROUNDS):
                 with self.subTest(moment=moment, round=round_):
                     xvfb = self.server()
-                    app = self.app()
-                    app.use_runtime()
-                    app.copy(guitest.APP_JAR, "lib/app.jar")
-                    app.configure("kavri.main.class=" + SWING_MAIN, "kavri.classpath.jars.dir=lib")
+                    app = guitest.jar_app(self, SWING_MAIN)
                     process = app.start(display=xvfb.display, env=SANITIZED_TOOLKIT)
                     self.addCleanup(guitest._kill_group, process.pid)
                     if xvfb.wait_for_window(guitest.ALERT_TITLE, process) is None:
@@ -123,12 +120,9 @@ class ProgramToolkitTest(AlertTest):
         """An app that runs the SWT program `main`, SWT's jar beside it on the class path."""
         if not SWT_APP_JAR:
             self.skipTest("SWT's jar is not installed")
-        app = self.app()
-        app.use_runtime()
-        app.copy(guitest.APP_JAR, "lib/app.jar")
+        app = guitest.jar_app(self, main)
         app.copy(SWT_APP_JAR, "lib/swt-app.jar")
         os.symlink(SWT_JAR, app.path("lib", "swt.jar"))
-        app.configure("kavri.main.class=" + main, "kavri.classpath.jars.dir=lib")
         return app
 
     def wait_for_alert(self, app, process, xvfb):

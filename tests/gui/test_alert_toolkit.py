@@ -16,12 +16,7 @@ MAIN = "guitest.app.GtkLookAndFeelThenThrow"
 class ToolkitInTheProcess(ProgramToolkitTest):
 
     def gtk_app(self, main, *options):
-        app = self.app()
-        app.use_runtime()
-        app.copy(guitest.APP_JAR, "lib/app.jar")
-        app.configure("kavri.main.class=" + main, "kavri.classpath.jars.dir=lib", *options,
-                      debug=True)
-        return app
+        return guitest.jar_app(self, main, *options, debug=True)
 
     def test_the_alert_is_shown_beside_the_gtk_look_and_feel(self):
         # (name, JVM options, program arguments, environment, whether GTK 2 is loaded)

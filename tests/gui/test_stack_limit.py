@@ -31,16 +31,6 @@ def skip_under_the_emulator(test):
                       "be given more")
 
 
-def jar_app(test, main, *lines, jar=guitest.APP_JAR, home=None):
-    """An app that runs `main` from `jar` on the runtime at `home` (the default JDK unless
-    named), with extra option lines."""
-    app = test.app()
-    app.use_runtime(home)
-    app.copy(jar, "lib/app.jar")
-    app.configure("kavri.main.class=" + main, "kavri.classpath.jars.dir=lib", *lines)
-    return app
-
-
 class SmallSoftStackLimit(AlertTest):
 
     def setUp(self):
@@ -61,7 +51,7 @@ class SmallSoftStackLimit(AlertTest):
             for options, limits in cases:
                 for limit in limits:
                     with self.subTest(jdk=home, options=options, limit=limit):
-                        app = jar_app(self, HELLO, *options, home=home)
+                        app = guitest.jar_app(self, HELLO, *options, home=home)
                         result = app.run(stack_limit=limit)
                         self.assertNoSignal(result)
                         self.assertEqual(0, result.status, result)
@@ -76,7 +66,7 @@ class SmallSoftStackLimit(AlertTest):
         cases = [
             ("before the JVM: no configuration file", self.app,
              lambda app: "Could not open file " + app.config),
-            ("after the JVM started: no such main class", lambda: jar_app(self, MISSING),
+            ("after the JVM started: no such main class", lambda: guitest.jar_app(self, MISSING),
              lambda app: "Error occurred while attempting to find Java class guitest/app/Missing"),
         ]
         for name, make_app, detail in cases:
@@ -114,8 +104,8 @@ class AlertOnEveryRoad(AlertTest, SignedLoaderTest):
         widened = TOOLKIT_STACK if hard == resource.RLIM_INFINITY else min(TOOLKIT_STACK, hard)
         roads = [
             ("before the JVM: no configuration file", self.app),
-            ("after the JVM started: no such main class", lambda: jar_app(self, MISSING)),
-            ("main threw", lambda: jar_app(self, THROWER, jar=guitest.PROBE_JAR)),
+            ("after the JVM started: no such main class", lambda: guitest.jar_app(self, MISSING)),
+            ("main threw", lambda: guitest.jar_app(self, THROWER, jar=guitest.PROBE_JAR)),
             ("the loader's run threw", lambda: main_calling_loader_app(self, THROWER)),
         ]
         for name, make_app in roads:
