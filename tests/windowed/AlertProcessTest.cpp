@@ -13,23 +13,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using Outcome = AlertProcess::Outcome;
 
 const char* const STAND_IN = ALERT_STAND_IN;
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The text the stand-in received, and the rest of its report after the "--" line.
 struct Report {
@@ -39,7 +31,7 @@ struct Report {
 
 Report readReport(const std::string& path)
 {
-    const std::string all = contents(path);
+    const std::string all = unit::readFile(path);
     const std::string::size_type end = all.rfind("\n--\n");
     if (end == std::string::npos) {
         return {"(no report)", all};
@@ -117,14 +109,12 @@ TEST(AlertProcess, TheProgramGetsNothingElseOfTheProcess)
         _exit(0);
     });
     ASSERT_TRUE(child.exited && child.status == 0) << child;
-    std::istringstream fields(child.out);
-    std::string outcome, why, out, err;
-    std::getline(fields, outcome, '|');
-    std::getline(fields, why, '|');
-    std::getline(fields, out, '|');
-    std::getline(fields, err, '|');
-    EXPECT_EQ("text written", outcome);
-    EXPECT_EQ("The alert window could not be shown or ended before it was closed", why);
+    const std::vector<std::string> fields = unit::split(child.out, '|');
+    ASSERT_EQ(5u, fields.size()) << child.out;
+    const std::string& out = fields[2];
+    const std::string& err = fields[3];
+    EXPECT_EQ("text written", fields[0]);
+    EXPECT_EQ("The alert window could not be shown or ended before it was closed", fields[1]);
     const Report report = readReport(dir.at("report"));
     EXPECT_EQ("text", report.text);
     // Standard input is /dev/null, standard output and error are the launcher's, and the
